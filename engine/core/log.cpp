@@ -1,0 +1,35 @@
+#include "engine/core/log.h"
+
+#include <cstdio>
+
+namespace horde {
+
+void Log::info(std::string_view text) { add(LogLevel::Info, text); }
+void Log::error(std::string_view text) { add(LogLevel::Error, text); }
+
+void Log::add(LogLevel level, std::string_view text) {
+  lines_.push_back({level, std::string(text)});
+  if (echo_) {
+    std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "[error] " : "",
+                 static_cast<int>(text.size()), text.data());
+  }
+}
+
+std::vector<LogLine> Log::since(size_t since) const {
+  if (since >= lines_.size()) return {};
+  return {lines_.begin() + static_cast<std::ptrdiff_t>(since), lines_.end()};
+}
+
+bool Log::hasError(std::string_view needle) const {
+  for (const auto& l : lines_)
+    if (l.level == LogLevel::Error && l.text.find(needle) != std::string::npos) return true;
+  return false;
+}
+
+bool Log::hasLine(std::string_view needle) const {
+  for (const auto& l : lines_)
+    if (l.text.find(needle) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace horde

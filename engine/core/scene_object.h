@@ -1,0 +1,116 @@
+#pragma once
+// A scene object: name, tag, active flag, transform and components. Owned by its world; reached
+// from elsewhere through ObjectRef handles.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/transform.h"
+#include "engine/core/value.h"
+
+namespace horde {
+
+class SceneObject {
+ public:
+  SceneObject(const SceneObject&) = delete;
+  SceneObject& operator=(const SceneObject&) = delete;
+  ~SceneObject();
+
+  World& world() const { return world_; }
+  // Creation serial: unique for the run, increasing in creation order (the driver's "id").
+  uint64_t id() const { return id_; }
+  ObjectRef ref() const { return self_; }
+
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag);
+  bool compareTag(std::string_view t) const { return tag_ == t; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void setActive(bool active);
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  SceneObject* parent() const { return parent_; }
+  const std::vector<SceneObject*>& children() const { return children_; }
+  // Direct child by name, or a "a/b" path; null if none.
+  SceneObject* findChild(std::string_view path) const;
+  // Names from the root joined by "/".
+  std::string path() const;
+
+  // True once destroy has been requested; the object goes away at the end of the frame.
+  bool destroying() const { return destroying_; }
+  // Templates live outside the scene: no hooks, not found by searches.
+  bool isTemplate() const { return template_; }
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  template <class T>
+  T* getComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  // The first component in this object and its children (depth first), active or not.
+  template <class T>
+  T* getComponentInChildren() const {
+    if (auto* t = getComponent<T>()) return t;
+    for (auto* ch : children_)
+      if (auto* t = ch->getComponentInChildren<T>()) return t;
+    return nullptr;
+  }
+  // First component whose registered class is `className`.
+  Component* getComponent(std::string_view className) const;
+  // Adds a component of a registered class T; its created hook runs at once if active.
+  template <class T>
+  T& addComponent();
+
+  // Calls the operation `op` on every component of this object that registers it.
+  // No receiver at all is an error line in the debug log, as is a bad argument.
+  void sendMessage(std::string_view op, const Value& arg = {});
+
+ private:
+  friend class World;
+  friend class Transform;
+  SceneObject(World& w, uint64_t id, std::string name);
+  Component& attach(std::unique_ptr<Component> c, const ClassInfo& info);
+  void refreshActive(bool parentActive);
+
+  World& world_;
+  uint64_t id_;
+  ObjectRef self_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroying_ = false;
+  bool keep_ = false;
+  bool template_ = false;
+  double destroyAt_ = -1;
+  Transform transform_{*this};
+  SceneObject* parent_ = nullptr;
+  std::vector<SceneObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+CompRef<T>::CompRef(T* c) {
+  if (c) {
+    object_ = c->object().ref();
+    component_ = c;
+  }
+}
+
+}  // namespace horde

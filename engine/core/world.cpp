@@ -1,0 +1,700 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <unordered_set>
+
+namespace horde {
+
+SceneObject* ObjectRef::get() const {
+  return world_ ? world_->resolve(index_, generation_) : nullptr;
+}
+
+World::World(WorldDef def) : def_(def), random_(def.seed) { log_.setEcho(def.echoLog); }
+
+World::~World() {
+  for (auto& job : asyncJobs_)
+    if (job->worker.joinable()) job->worker.join();
+  for (auto& t : tasks_)
+    if (t.handle) t.handle.destroy();
+  tasks_.clear();
+  slots_.clear();
+}
+
+void World::setTimeScale(double s) {
+  if (!std::isfinite(s) || s < 0) {
+    log_.error("time scale must be a finite number >= 0, got " + std::to_string(s));
+    return;
+  }
+  timeScale_ = s;
+}
+
+// ---- objects ---------------------------------------------------------------------------
+
+SceneObject& World::newObject(std::string name, SceneObject* parent, bool asTemplate) {
+  const bool tmpl = asTemplate || (parent && parent->template_);
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.push_back({});
+  }
+  Slot& slot = slots_[index];
+  slot.object.reset(new SceneObject(*this, nextId_++, std::move(name)));
+  SceneObject* o = slot.object.get();
+  o->self_ = ObjectRef(this, index, slot.generation);
+  o->template_ = tmpl;
+  if (parent) {
+    o->parent_ = parent;
+    parent->children_.push_back(o);
+    o->activeInHierarchy_ = parent->activeInHierarchy_;
+  }
+  if (!tmpl) {
+    ordered_.push_back(o);
+    tags_[o->tag_].push_back(o);
+    ++liveCount_;
+    if (batchDepth_ > 0) batch_.push_back(o);
+    if (parent && parent->destroying_) markDestroy(*o);
+  }
+  return *o;
+}
+
+SceneObject& World::createObject(std::string name, SceneObject* parent) {
+  return newObject(std::move(name), parent, false);
+}
+
+Component& World::addComponent(SceneObject& o, const ClassInfo& info) {
+  Component& c = o.attach(info.create(), info);
+  if (!o.template_ && batchDepth_ == 0 && o.activeInHierarchy_) {
+    runCreated(c);
+    if (!c.dead_ && !c.startQueued_) queueStart(c);
+  }
+  return c;
+}
+
+void World::runCreated(Component& c) {
+  c.created_ = true;
+  c.onCreated();
+}
+
+void World::queueStart(Component& c) {
+  c.startQueued_ = true;
+  pendingStart_.push_back(&c);
+}
+
+void World::onActivated(SceneObject& o) {
+  if (batchDepth_ > 0 || o.template_) return;
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    if (!c.created_) runCreated(c);
+    if (!c.started_ && !c.startQueued_) queueStart(c);
+  }
+}
+
+void World::commitBatch() {
+  assert(batchDepth_ > 0);
+  if (--batchDepth_ > 0) return;
+  std::vector<SceneObject*> built = std::move(batch_);
+  batch_.clear();
+  std::vector<ObjectRef> refs;
+  refs.reserve(built.size());
+  for (SceneObject* o : built) refs.push_back(o->ref());
+  // A created hook may destroy or deactivate objects later in the batch: re-check each one.
+  for (const ObjectRef& r : refs) {
+    SceneObject* o = r.get();
+    if (o && !o->destroying_ && o->activeInHierarchy_) onActivated(*o);
+  }
+}
+
+void World::abandonBatch() {
+  assert(batchDepth_ > 0);
+  --batchDepth_;
+  std::vector<SceneObject*> built = std::move(batch_);
+  batch_.clear();
+  for (SceneObject* o : built) {
+    o->destroying_ = true;
+    for (auto& c : o->components_) c->dead_ = true;
+  }
+  for (SceneObject* o : built)
+    if (o->parent_ && !o->parent_->destroying_) {
+      auto& sib = o->parent_->children_;
+      sib.erase(std::find(sib.begin(), sib.end(), o));
+      o->parent_ = nullptr;
+    }
+  for (auto it = built.rbegin(); it != built.rend(); ++it) destroyNow(**it);
+  compactNeeded_ = true;
+}
+
+SceneObject& World::instantiate(const SceneObject& source, SceneObject* parent) {
+  beginBatch();
+  std::unordered_map<const SceneObject*, SceneObject*> map;
+  std::vector<std::pair<const SceneObject*, SceneObject*>> order;
+  auto copy = [&](auto& self, const SceneObject& s, SceneObject* p) -> SceneObject& {
+    SceneObject& o = newObject(s.name_, p, false);
+    o.setTag(s.tag_);
+    o.activeSelf_ = s.activeSelf_;
+    o.activeInHierarchy_ = s.activeSelf_ && (p ? p->activeInHierarchy_ : true);
+    o.transform_.setLocalPosition(s.transform_.localPosition());
+    o.transform_.setLocalRotation(s.transform_.localRotation());
+    o.transform_.setLocalScale(s.transform_.localScale());
+    map[&s] = &o;
+    order.emplace_back(&s, &o);
+    for (const auto& c : s.components_) o.attach(c->info_->clone(*c), *c->info_);
+    for (const SceneObject* ch : s.children_) self(self, *ch, &o);
+    return o;
+  };
+  SceneObject& root = copy(copy, source, parent);
+
+  // References into the copied tree now point at the copies.
+  auto remap = [&](auto& self, Value& v) -> bool {
+    if (v.is<ObjectRef>()) {
+      auto it = map.find(v.as<ObjectRef>().get());
+      if (it == map.end()) return false;
+      v = it->second->ref();
+      return true;
+    }
+    if (v.is<ValueList>()) {
+      bool changed = false;
+      for (Value& e : std::get<ValueList>(v.data)) changed |= self(self, e);
+      return changed;
+    }
+    return false;
+  };
+  for (auto& [s, o] : order) {
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      for (const FieldInfo& f : c.info_->fields) {
+        const FieldKind k = f.type.kind == FieldKind::List ? f.type.element : f.type.kind;
+        if (k != FieldKind::Object && k != FieldKind::Component) continue;
+        Value v = f.get(c);
+        if (remap(remap, v)) {
+          std::string err = f.set(c, v);
+          if (!err.empty()) log_.error("copy of '" + s->name_ + "': field " + f.name + ": " + err);
+        }
+      }
+    }
+  }
+  commitBatch();
+  return root;
+}
+
+SceneObject& World::instantiate(const SceneObject& source, const glm::vec3& position,
+                                const glm::quat& rotation, SceneObject* parent) {
+  // Place before the created hooks run, as they may read the position.
+  beginBatch();
+  SceneObject& o = instantiate(source, parent);
+  o.transform_.setPosition(position);
+  o.transform_.setRotation(rotation);
+  commitBatch();
+  return o;
+}
+
+void World::destroy(SceneObject& o, double delaySeconds) {
+  if (o.template_) {
+    log_.error("destroy: '" + o.name_ + "' is a template and cannot be destroyed");
+    return;
+  }
+  if (delaySeconds > 0 && std::isfinite(delaySeconds)) {
+    delayedDestroy_.push_back(o.ref());
+    if (o.destroyAt_ < 0 || time() + delaySeconds < o.destroyAt_) o.destroyAt_ = time() + delaySeconds;
+    return;
+  }
+  markDestroy(o);
+}
+
+void World::markDestroy(SceneObject& o) {
+  if (o.destroying_) return;
+  o.destroying_ = true;
+  pendingDestroy_.push_back(&o);
+  for (size_t i = 0; i < o.children_.size(); ++i) markDestroy(*o.children_[i]);
+}
+
+void World::keepAcrossScenes(SceneObject& o) {
+  SceneObject* root = &o;
+  while (root->parent_) root = root->parent_;
+  root->keep_ = true;
+}
+
+void World::destroyNow(SceneObject& o) {
+  auto& tagList = tags_[o.tag_];
+  auto it = std::find(tagList.begin(), tagList.end(), &o);
+  if (it != tagList.end()) tagList.erase(it);
+  if (!o.template_) {
+    auto oi = std::find(ordered_.begin(), ordered_.end(), &o);
+    if (oi != ordered_.end()) *oi = nullptr;
+    --liveCount_;
+    compactNeeded_ = true;
+  }
+  for (auto& [path, t] : templates_)
+    if (t == &o) t = nullptr;
+  const uint32_t index = o.self_.index_;
+  Slot& slot = slots_[index];
+  ++slot.generation;
+  slot.object.reset();
+  freeSlots_.push_back(index);
+}
+
+void World::endOfFrameDestruction() {
+  while (!pendingDestroy_.empty()) {
+    std::vector<SceneObject*> batch = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    for (SceneObject* o : batch)
+      for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component& c = *o->components_[i];
+        if (c.created_ && !c.dead_) c.onDestroyed();
+      }
+    // onDestroyed may have destroyed more; those go in the next round of this loop.
+    for (SceneObject* o : batch)
+      for (auto& c : o->components_) c->dead_ = true;
+    auto dead = [](Component* c) { return c == nullptr || c->dead_; };
+    for (auto* list : {&stepHooks_, &updateHooks_, &lateHooks_, &guiHooks_})
+      list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead),
+                        pendingStart_.end());
+    for (SceneObject* o : batch)
+      if (o->parent_ && !o->parent_->destroying_) {
+        auto& sib = o->parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), o));
+        o->parent_ = nullptr;
+      }
+    for (SceneObject* o : batch) destroyNow(*o);
+  }
+  // Sequences and delayed calls of gone objects end with them.
+  for (auto& t : tasks_)
+    if (t.handle && !t.owner.get()) {
+      t.handle.destroy();
+      t.handle = {};
+    }
+  std::erase_if(tasks_, [](const TaskEntry& t) { return !t.handle; });
+  std::erase_if(invokes_, [](const InvokeEntry& e) { return !e.owner.get(); });
+  std::erase_if(delayedDestroy_, [](const ObjectRef& r) { return !r.get(); });
+}
+
+void World::retag(SceneObject& o, const std::string& oldTag) {
+  auto& from = tags_[oldTag];
+  auto it = std::find(from.begin(), from.end(), &o);
+  if (it != from.end()) from.erase(it);
+  auto& to = tags_[o.tag_];
+  auto pos = std::lower_bound(to.begin(), to.end(), o.id_,
+                              [](SceneObject* a, uint64_t id) { return a->id_ < id; });
+  to.insert(pos, &o);
+}
+
+std::vector<SceneObject*> World::findWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  forEachWithTag(tag, [&](SceneObject& o) { out.push_back(&o); });
+  return out;
+}
+
+SceneObject* World::findFirstWithTag(std::string_view tag) const {
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) return nullptr;
+  for (SceneObject* o : it->second)
+    if (o && o->activeInHierarchy_ && !o->destroying_) return o;
+  return nullptr;
+}
+
+SceneObject* World::find(std::string_view nameOrPath) const {
+  const size_t slash = nameOrPath.find('/');
+  if (slash == std::string_view::npos) {
+    for (SceneObject* o : ordered_)
+      if (o && o->activeInHierarchy_ && o->name_ == nameOrPath) return o;
+    return nullptr;
+  }
+  const std::string_view rootName = nameOrPath.substr(0, slash);
+  for (SceneObject* o : ordered_) {
+    if (!o || o->parent_ || o->name_ != rootName) continue;
+    SceneObject* c = o->findChild(nameOrPath.substr(slash + 1));
+    if (c && c->activeInHierarchy_) return c;
+  }
+  return nullptr;
+}
+
+SceneObject* World::findById(uint64_t id) const {
+  for (SceneObject* o : ordered_)
+    if (o && o->id_ == id) return o;
+  return nullptr;
+}
+
+std::vector<SceneObject*> World::objects() const {
+  std::vector<SceneObject*> out;
+  out.reserve(liveCount_);
+  for (SceneObject* o : ordered_)
+    if (o) out.push_back(o);
+  return out;
+}
+
+std::vector<SceneObject*> World::roots() const {
+  std::vector<SceneObject*> out;
+  for (SceneObject* o : ordered_)
+    if (o && !o->parent_) out.push_back(o);
+  return out;
+}
+
+// ---- templates and scenes ------------------------------------------------------------------
+
+SceneObject& World::createTemplate(std::string resourcePath) {
+  const size_t slash = resourcePath.rfind('/');
+  std::string name = slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1);
+  SceneObject& o = newObject(std::move(name), nullptr, true);
+  templates_[std::move(resourcePath)] = &o;
+  return o;
+}
+
+void World::discardTemplate(SceneObject& root) {
+  assert(root.template_);
+  std::vector<SceneObject*> all{&root};
+  for (size_t i = 0; i < all.size(); ++i)
+    for (SceneObject* c : all[i]->children_) all.push_back(c);
+  if (root.parent_) {
+    auto& sib = root.parent_->children_;
+    sib.erase(std::find(sib.begin(), sib.end(), &root));
+  }
+  for (auto it = all.rbegin(); it != all.rend(); ++it) destroyNow(**it);
+  std::erase_if(templates_, [](const auto& kv) { return kv.second == nullptr; });
+}
+
+SceneObject* World::loadTemplate(std::string_view resourcePath) {
+  if (SceneObject* t = findTemplate(resourcePath)) return t;
+  if (!templateSource_) {
+    log_.error("template '" + std::string(resourcePath) + "': no template source");
+    return nullptr;
+  }
+  try {
+    return templateSource_->loadTemplate(*this, resourcePath);
+  } catch (const std::exception& e) {
+    log_.error(e.what());
+    return nullptr;
+  }
+}
+
+std::vector<std::string> World::buildScenes() const {
+  return sceneSource_ ? sceneSource_->buildOrder() : std::vector<std::string>{};
+}
+
+int World::sceneBuildIndex() const {
+  const auto order = buildScenes();
+  auto it = std::find(order.begin(), order.end(), sceneName_);
+  return it == order.end() ? -1 : static_cast<int>(it - order.begin());
+}
+
+void World::loadScene(std::string_view name) { requestedScene_ = std::string(name); }
+
+void World::loadScene(int buildIndex) {
+  const auto order = buildScenes();
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(order.size())) {
+    log_.error("loadScene: no scene at build position " + std::to_string(buildIndex));
+    return;
+  }
+  requestedScene_ = order[static_cast<size_t>(buildIndex)];
+}
+
+void World::loadSceneNow(std::string_view name) {
+  if (!sceneSource_) throw std::runtime_error("loadScene: no scene source");
+  switchScene(sceneSource_->prepare(std::string(name), nullptr));
+}
+
+void World::switchScene(std::unique_ptr<PreparedScene> prepared) {
+  beginBatch();
+  try {
+    sceneSource_->build(*this, *prepared);
+  } catch (...) {
+    abandonBatch();
+    throw;
+  }
+  const std::unordered_set<SceneObject*> fresh(batch_.begin(), batch_.end());
+  for (SceneObject* o : ordered_)
+    if (o && !o->parent_ && !o->keep_ && !fresh.count(o)) markDestroy(*o);
+  endOfFrameDestruction();
+  sceneName_ = prepared->name;
+  commitBatch();
+}
+
+std::shared_ptr<AsyncSceneLoad> World::loadSceneAsync(int buildIndex) {
+  auto load = std::make_shared<AsyncSceneLoad>();
+  const auto order = buildScenes();
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(order.size())) {
+    log_.error("loadSceneAsync: no scene at build position " + std::to_string(buildIndex));
+    load->failed_ = true;
+    return load;
+  }
+  load->scene_ = order[static_cast<size_t>(buildIndex)];
+  auto job = std::make_unique<AsyncJob>();
+  job->load = load;
+  AsyncJob* raw = job.get();
+  SceneSource* source = sceneSource_;
+  job->worker = std::thread([raw, source] {
+    try {
+      raw->result = source->prepare(raw->load->scene_, &raw->load->workProgress_);
+    } catch (const std::exception& e) {
+      raw->error = e.what();
+    }
+    raw->load->ready_ = true;
+  });
+  asyncJobs_.push_back(std::move(job));
+  return load;
+}
+
+void World::processSceneRequests() {
+  for (size_t i = 0; i < asyncJobs_.size();) {
+    AsyncJob& job = *asyncJobs_[i];
+    AsyncSceneLoad& load = *job.load;
+    load.progress_ = std::min(0.9f, 0.9f * std::clamp(load.workProgress_.load(), 0.0f, 1.0f));
+    if (!load.ready_) {
+      ++i;
+      continue;
+    }
+    if (job.worker.joinable()) job.worker.join();
+    if (!job.error.empty()) {
+      log_.error("background load of '" + load.scene_ + "' failed: " + job.error);
+      load.failed_ = true;
+    } else if (load.allow_) {
+      try {
+        switchScene(std::move(job.result));
+        load.progress_ = 1.0f;
+        load.done_ = true;
+      } catch (const std::exception& e) {
+        log_.error(std::string("scene switch failed: ") + e.what());
+        load.failed_ = true;
+      }
+    } else {
+      load.progress_ = 0.9f;
+      ++i;
+      continue;
+    }
+    asyncJobs_.erase(asyncJobs_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  if (requestedScene_) {
+    std::string name = std::move(*requestedScene_);
+    requestedScene_.reset();
+    try {
+      loadSceneNow(name);
+    } catch (const std::exception& e) {
+      log_.error("loadScene '" + name + "' failed: " + e.what());
+    }
+  }
+}
+
+// ---- sequences, delayed calls, messages ----------------------------------------------------
+
+void World::startTask(Component& owner, Task task) {
+  Task::Handle h = task.release();
+  if (!h) return;
+  h.promise().world = this;
+  scheduleTask(h, owner.object().ref());
+}
+
+void World::scheduleTask(Task::Handle h, ObjectRef owner) {
+  try {
+    h.resume();
+  } catch (...) {
+    h.destroy();
+    throw;
+  }
+  if (h.done()) {
+    h.destroy();
+    return;
+  }
+  TaskEntry e{h, owner};
+  tasks_.push_back(e);
+  TaskEntry& back = tasks_.back();
+  const auto& p = h.promise();
+  if (p.waitKind == WaitKind::Seconds) back.wakeTime = time() + p.waitSeconds;
+  if (p.waitKind == WaitKind::NextFrame) back.wakeFrame = inStep_ ? frameCount_ : frameCount_ + 1;
+}
+
+void World::resumeTasks(bool stepPhase) {
+  const size_t n = tasks_.size();
+  for (size_t i = 0; i < n; ++i) {
+    TaskEntry& e = tasks_[i];
+    if (!e.handle) continue;
+    SceneObject* owner = e.owner.get();
+    if (!owner) {
+      e.handle.destroy();
+      e.handle = {};
+      continue;
+    }
+    const auto& p = e.handle.promise();
+    bool due = false;
+    if (stepPhase) due = p.waitKind == WaitKind::NextStep;
+    else if (p.waitKind == WaitKind::Seconds) due = time() >= e.wakeTime;
+    else if (p.waitKind == WaitKind::NextFrame) due = frameCount_ >= e.wakeFrame;
+    if (!due) continue;
+    resumeTask(e);
+  }
+  std::erase_if(tasks_, [](const TaskEntry& t) { return !t.handle; });
+}
+
+void World::resumeTask(TaskEntry& e) {
+  Task::Handle h = e.handle;
+  try {
+    h.resume();
+  } catch (...) {
+    h.destroy();
+    e.handle = {};
+    throw;
+  }
+  if (h.done()) {
+    h.destroy();
+    e.handle = {};
+    return;
+  }
+  const auto& p = h.promise();
+  if (p.waitKind == WaitKind::Seconds) e.wakeTime = time() + p.waitSeconds;
+  if (p.waitKind == WaitKind::NextFrame) e.wakeFrame = inStep_ ? frameCount_ : frameCount_ + 1;
+}
+
+void World::invoke(Component& owner, std::string_view op, double delaySeconds) {
+  const OperationInfo* info = owner.classInfo().operation(op);
+  if (!info) {
+    log_.error("Trying to Invoke method: " + owner.classInfo().name + "." + std::string(op) +
+               " couldn't be called.");
+    return;
+  }
+  if (!std::isfinite(delaySeconds) || delaySeconds < 0) delaySeconds = 0;
+  invokes_.push_back({owner.object().ref(), &owner, info, time() + delaySeconds, invokeSeq_++});
+}
+
+void World::cancelInvokes(Component& owner) {
+  std::erase_if(invokes_, [&](const InvokeEntry& e) { return e.component == &owner; });
+}
+
+void World::runInvokes() {
+  if (invokes_.empty()) return;
+  const double now = time();
+  std::vector<InvokeEntry> due;
+  for (const auto& e : invokes_)
+    if (e.due <= now) due.push_back(e);
+  if (due.empty()) return;
+  std::erase_if(invokes_, [now](const InvokeEntry& e) { return e.due <= now; });
+  std::sort(due.begin(), due.end(), [](const InvokeEntry& a, const InvokeEntry& b) {
+    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+  });
+  for (const auto& e : due) {
+    if (!e.owner.get() || e.component->dead_) continue;
+    std::string err = e.op->call(*e.component, {});
+    if (!err.empty())
+      log_.error("Invoke " + e.component->classInfo().name + "." + e.op->name + ": " + err);
+  }
+}
+
+void World::postMessage(std::string objectName, std::string op, std::string arg) {
+  std::lock_guard lock(messageMutex_);
+  messages_.push_back({std::move(objectName), std::move(op), std::move(arg)});
+}
+
+void World::deliverMessages() {
+  std::vector<Message> batch;
+  {
+    std::lock_guard lock(messageMutex_);
+    batch.swap(messages_);
+  }
+  for (auto& m : batch) {
+    SceneObject* o = find(m.object);
+    if (!o || m.object.find('/') != std::string::npos) {
+      log_.error("host callback " + m.op + ": no active object named '" + m.object + "'");
+      continue;
+    }
+    o->sendMessage(m.op, Value(m.arg));
+  }
+}
+
+void World::addSystem(SystemPhase phase, std::function<void()> fn) {
+  switch (phase) {
+    case SystemPhase::Step: stepSystems_.push_back(std::move(fn)); break;
+    case SystemPhase::Frame: frameSystems_.push_back(std::move(fn)); break;
+    case SystemPhase::Draw: drawSystems_.push_back(std::move(fn)); break;
+  }
+}
+
+// ---- the frame loop ------------------------------------------------------------------------
+
+void World::flushStarts() {
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = pendingStart_[i];
+    if (!c || c->dead_) {
+      pendingStart_[i] = nullptr;
+      continue;
+    }
+    if (!c->object_->activeInHierarchy_ || !c->enabled_) continue;  // waits for activation
+    pendingStart_[i] = nullptr;
+    c->startQueued_ = false;
+    c->started_ = true;
+    c->onStart();
+    const uint32_t h = c->info_->hooks;
+    if (h & kHookStep) stepHooks_.push_back(c);
+    if (h & kHookUpdate) updateHooks_.push_back(c);
+    if (h & kHookLateUpdate) lateHooks_.push_back(c);
+    if (h & kHookGui) guiHooks_.push_back(c);
+  }
+  std::erase(pendingStart_, nullptr);
+}
+
+void World::runHooks(uint32_t bit, void (Component::*hook)()) {
+  std::vector<Component*>* list = nullptr;
+  switch (bit) {
+    case kHookStep: list = &stepHooks_; break;
+    case kHookUpdate: list = &updateHooks_; break;
+    case kHookLateUpdate: list = &lateHooks_; break;
+    default: list = &guiHooks_; break;
+  }
+  // Hook lists only change in flushStarts and at the end of the frame, never during this loop.
+  const size_t n = list->size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = (*list)[i];
+    if (c->enabled_ && c->object_->activeInHierarchy_) (c->*hook)();
+  }
+}
+
+void World::frame(double realSeconds) {
+  if (!std::isfinite(realSeconds) || realSeconds < 0) realSeconds = 0;
+  const double dt = std::min(realSeconds, def_.maxFrameSeconds) * timeScale_;
+  input_.beginFrame();
+  deliverMessages();
+
+  const double target = frameTime_ + dt;
+  const double step = def_.fixedStepSeconds;
+  while (static_cast<double>(stepCount_ + 1) * step <= target + 1e-9) {
+    ++stepCount_;
+    stepTime_ = static_cast<double>(stepCount_) * step;
+    inStep_ = true;
+    flushStarts();
+    runHooks(kHookStep, &Component::onStep);
+    for (auto& s : stepSystems_) s();
+    resumeTasks(true);
+    inStep_ = false;
+  }
+  frameTime_ = target;
+  deltaTime_ = dt;
+
+  flushStarts();
+  runHooks(kHookUpdate, &Component::onUpdate);
+  for (auto& s : frameSystems_) s();
+  resumeTasks(false);
+  runInvokes();
+  for (size_t i = 0; i < delayedDestroy_.size();) {
+    SceneObject* o = delayedDestroy_[i].get();
+    if (!o || o->destroying_ || frameTime_ >= o->destroyAt_) {
+      if (o) markDestroy(*o);
+      delayedDestroy_.erase(delayedDestroy_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  runHooks(kHookLateUpdate, &Component::onLateUpdate);
+  for (auto& s : drawSystems_) s();
+  runHooks(kHookGui, &Component::onGui);
+
+  endOfFrameDestruction();
+  processSceneRequests();
+  if (compactNeeded_) {
+    std::erase(ordered_, nullptr);
+    compactNeeded_ = false;
+  }
+  ++frameCount_;
+}
+
+}  // namespace horde

@@ -1,0 +1,259 @@
+#pragma once
+// The world: every scene object, the frame loop, the game clock, scenes and templates, timed
+// sequences, delayed calls, messages and the engine services. One per running game.
+//
+// One frame (World::frame):
+//   1. input: keys pressed since the last frame become this frame's key-downs
+//   2. queued host messages are delivered
+//   3. as many physics steps as the elapsed game time needs (0.02 s each); in each step:
+//      pending starts, onStep hooks, step systems (trigger detection and onTriggerEnter),
+//      sequences waiting for the next step
+//   4. pending starts, onUpdate hooks, frame systems
+//   5. timed sequences and delayed calls that are due, delayed destroys that are due
+//   6. onLateUpdate hooks
+//   7. draw systems and onGui hooks
+//   8. end-of-frame destruction (onDestroyed), then a requested or released scene switch
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/reflect.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scene_source.h"
+#include "engine/core/string_hash.h"
+#include "engine/core/task.h"
+
+namespace horde {
+
+struct WorldDef {
+  uint64_t seed = 1;                  // seed of the game's one random generator
+  double fixedStepSeconds = 0.02;     // physics step, game time
+  double maxFrameSeconds = 1.0 / 3;   // a longer frame is cut to this (no step avalanche)
+  bool echoLog = true;                // debug log also on stderr
+};
+
+enum class SystemPhase { Step, Frame, Draw };
+
+class World {
+ public:
+  explicit World(WorldDef def = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  ClassRegistry& classes() { return classes_; }
+  const ClassRegistry& classes() const { return classes_; }
+  Log& log() { return log_; }
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+
+  // ---- time ----
+  // Game clock: scaled seconds since start; inside a physics step, that step's time.
+  double time() const { return inStep_ ? stepTime_ : frameTime_; }
+  // Frame duration (scaled); inside a physics step, the step length.
+  double deltaTime() const { return inStep_ ? def_.fixedStepSeconds : deltaTime_; }
+  double fixedDeltaTime() const { return def_.fixedStepSeconds; }
+  double timeScale() const { return timeScale_; }
+  // 0 stops physics steps, frame durations and every timer.
+  void setTimeScale(double s);
+  uint64_t frameCount() const { return frameCount_; }
+  uint64_t stepCount() const { return stepCount_; }
+  bool inStep() const { return inStep_; }
+
+  // Runs one whole frame of `realSeconds` unscaled time (order at the top of this file).
+  void frame(double realSeconds);
+
+  // ---- objects ----
+  SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+  Component& addComponent(SceneObject& o, const ClassInfo& info);
+  // Copies an object and its children (a template or a live object); the copies' created hooks
+  // run at once. References inside the copied tree point to the copies.
+  SceneObject& instantiate(const SceneObject& source, SceneObject* parent = nullptr);
+  SceneObject& instantiate(const SceneObject& source, const glm::vec3& position,
+                           const glm::quat& rotation, SceneObject* parent = nullptr);
+  // Destroys the object and its children at the end of this frame, or `delaySeconds` later.
+  void destroy(SceneObject& o, double delaySeconds = 0);
+  // The object (a root) survives scene loads.
+  void keepAcrossScenes(SceneObject& o);
+  SceneObject* resolve(uint32_t index, uint32_t generation) const {
+    if (index >= slots_.size() || slots_[index].generation != generation) return nullptr;
+    return slots_[index].object.get();
+  }
+  // Loaders build many objects at once: created hooks wait for the commit, and an abandoned
+  // batch leaves nothing behind (its objects vanish without hooks).
+  void beginBatch() { ++batchDepth_; }
+  void commitBatch();
+  void abandonBatch();
+
+  // Active objects with the tag, in creation order.
+  std::vector<SceneObject*> findWithTag(std::string_view tag) const;
+  SceneObject* findFirstWithTag(std::string_view tag) const;
+  template <class F>
+  void forEachWithTag(std::string_view tag, F&& f) const {
+    auto it = tags_.find(tag);
+    if (it == tags_.end()) return;
+    for (SceneObject* o : it->second)
+      if (o && o->activeInHierarchy() && !o->destroying_) f(*o);
+  }
+  // Active object by name, or by "a/b" path from a root.
+  SceneObject* find(std::string_view nameOrPath) const;
+  SceneObject* findById(uint64_t id) const;
+  // Every live scene object (active or not), in creation order; no templates.
+  std::vector<SceneObject*> objects() const;
+  std::vector<SceneObject*> roots() const;
+  size_t objectCount() const { return liveCount_; }
+
+  // ---- templates and scenes ----
+  void setTemplateSource(TemplateSource* s) { templateSource_ = s; }
+  void setSceneSource(SceneSource* s) { sceneSource_ = s; }
+  // The template at a resource path (loaded once); null with an error line if it fails.
+  SceneObject* loadTemplate(std::string_view resourcePath);
+  // Registers a ready-made template object under a resource path (used by loaders and tests).
+  SceneObject& createTemplate(std::string resourcePath);
+  // The already-loaded template at a resource path, or null.
+  SceneObject* findTemplate(std::string_view resourcePath) const {
+    auto it = templates_.find(resourcePath);
+    return it == templates_.end() ? nullptr : it->second;
+  }
+  // Removes a template tree that failed to load (no hooks ever ran on it).
+  void discardTemplate(SceneObject& root);
+  std::vector<std::string> buildScenes() const;
+  // Switches scene at the end of this frame.
+  void loadScene(std::string_view name);
+  void loadScene(int buildIndex);
+  // Switches scene now (outside any frame); throws with the old scene intact on failure.
+  void loadSceneNow(std::string_view name);
+  // Starts reading the scene at a build position in the background.
+  std::shared_ptr<AsyncSceneLoad> loadSceneAsync(int buildIndex);
+  const std::string& sceneName() const { return sceneName_; }
+  int sceneBuildIndex() const;
+
+  // ---- sequences, delayed calls, messages ----
+  void startTask(Component& owner, Task task);
+  void invoke(Component& owner, std::string_view op, double delaySeconds);
+  void cancelInvokes(Component& owner);
+  size_t runningTasks() const { return tasks_.size(); }
+  // Thread-safe: a callback for the object named `objectName`, delivered between frames.
+  void postMessage(std::string objectName, std::string op, std::string arg);
+
+  // ---- engine services and systems ----
+  template <class S>
+  void provide(S* service) { services_[typeid(S)] = service; }
+  template <class S>
+  S* service() const {
+    auto it = services_.find(typeid(S));
+    return it == services_.end() ? nullptr : static_cast<S*>(it->second);
+  }
+  // A module's per-phase work (physics trigger detection, navigation, drawing).
+  void addSystem(SystemPhase phase, std::function<void()> fn);
+
+ private:
+  friend class SceneObject;
+  struct Slot {
+    std::unique_ptr<SceneObject> object;
+    uint32_t generation = 1;
+  };
+  struct TaskEntry {
+    Task::Handle handle;
+    ObjectRef owner;
+    double wakeTime = 0;
+    uint64_t wakeFrame = 0;
+  };
+  struct InvokeEntry {
+    ObjectRef owner;
+    Component* component;
+    const OperationInfo* op;
+    double due;
+    uint64_t seq;
+  };
+  struct Message {
+    std::string object, op, arg;
+  };
+
+  SceneObject& newObject(std::string name, SceneObject* parent, bool asTemplate);
+  void onActivated(SceneObject& o);
+  void runCreated(Component& c);
+  void queueStart(Component& c);
+  void flushStarts();
+  void runHooks(uint32_t bit, void (Component::*hook)());
+  void resumeTasks(bool stepPhase);
+  void runInvokes();
+  void resumeTask(TaskEntry& e);
+  void scheduleTask(Task::Handle h, ObjectRef owner);
+  void deliverMessages();
+  void endOfFrameDestruction();
+  void destroyNow(SceneObject& o);
+  void markDestroy(SceneObject& o);
+  void retag(SceneObject& o, const std::string& oldTag);
+  void switchScene(std::unique_ptr<PreparedScene> prepared);
+  void processSceneRequests();
+
+  WorldDef def_;
+  ClassRegistry classes_;
+  Log log_;
+  Random random_;
+  Input input_;
+
+  double frameTime_ = 0, stepTime_ = 0, deltaTime_ = 0, timeScale_ = 1;
+  uint64_t frameCount_ = 0, stepCount_ = 0;
+  bool inStep_ = false;
+
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> freeSlots_;
+  uint64_t nextId_ = 1;
+  size_t liveCount_ = 0;
+  std::vector<SceneObject*> ordered_;  // creation order; nulls compacted at end of frame
+  std::unordered_map<std::string, std::vector<SceneObject*>, StringHash, std::equal_to<>>
+      tags_;
+  std::vector<SceneObject*> pendingDestroy_;
+  std::vector<ObjectRef> delayedDestroy_;
+  bool compactNeeded_ = false;
+  int batchDepth_ = 0;
+  std::vector<SceneObject*> batch_;
+
+  std::vector<Component*> pendingStart_;
+  // Started components with the hook, in start order.
+  std::vector<Component*> stepHooks_, updateHooks_, lateHooks_, guiHooks_;
+
+  std::deque<TaskEntry> tasks_;
+  std::vector<InvokeEntry> invokes_;
+  uint64_t invokeSeq_ = 0;
+
+  std::mutex messageMutex_;
+  std::vector<Message> messages_;
+
+  std::unordered_map<std::type_index, void*> services_;
+  std::vector<std::function<void()>> stepSystems_, frameSystems_, drawSystems_;
+
+  TemplateSource* templateSource_ = nullptr;
+  SceneSource* sceneSource_ = nullptr;
+  std::unordered_map<std::string, SceneObject*, StringHash, std::equal_to<>> templates_;
+  std::string sceneName_;
+  std::optional<std::string> requestedScene_;
+  struct AsyncJob {
+    std::shared_ptr<AsyncSceneLoad> load;
+    std::thread worker;
+    std::unique_ptr<PreparedScene> result;
+    std::string error;
+  };
+  std::vector<std::unique_ptr<AsyncJob>> asyncJobs_;
+};
+
+template <class T>
+T& SceneObject::addComponent() {
+  const ClassInfo* info = world_.classes().find(typeid(T));
+  return static_cast<T&>(world_.addComponent(*this, *info));
+}
+
+}  // namespace horde

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace horde {
+
+class PreferenceStore;
+
+namespace prefs {
+
+// Names of the keys the game saves. They are the save format: renaming one orphans old saves.
+
+// The level the player is on (integer, starts at 1).
+inline constexpr std::string_view kLevel = "level";
+// Coins the player holds (integer).
+inline constexpr std::string_view kCoin = "coin";
+// Upgrade level of the horde's speed (integer).
+inline constexpr std::string_view kSpeedLevel = "speedLevel";
+// Saved state of the first zombie kind (integer).
+inline constexpr std::string_view kZombie0 = "zombie0";
+// Whether the alternate style is unlocked (integer flag).
+inline constexpr std::string_view kStyleUnlocked = "StyleUnlocked";
+// The all-day setting (integer flag).
+inline constexpr std::string_view kAllDay = "AllDay";
+
+// Key of the life upgrade level of zombie kind `kind` (>= 0), e.g. "zombieLifeLevel12".
+std::string zombieLifeLevelKey(int kind);
+// Key of the attack upgrade level of zombie kind `kind` (>= 0), e.g. "zombieAtkLevel12".
+std::string zombieAtkLevelKey(int kind);
+
+// The saved level; a fresh or broken save is set to level 1 and reads as 1.
+int readLevel(PreferenceStore& store);
+
+}  // namespace prefs
+}  // namespace horde

@@ -21,9 +21,17 @@ class Input {
   void release(Key k) { held_.erase(k); }
   // Called by the frame loop at the start of a frame: pending presses become this frame's downs.
   void beginFrame() { down_ = std::move(pending_); pending_.clear(); }
+  // The virtual joystick's deflection (length at most 1; 0,0 when released). Fed by touch,
+  // mouse, keyboard, gamepad or the driver.
+  struct Stick {
+    float x = 0, y = 0;
+  };
+  Stick joystick() const { return stick_; }
+  void setJoystick(Stick s) { stick_ = s; }
 
  private:
   std::set<Key> pending_, down_, held_;
+  Stick stick_;
 };
 
 }  // namespace horde

@@ -16,7 +16,7 @@ namespace {
 float wrapDegrees(float d) {
   float w = std::fmod(d, 360.0f);
   if (w < 0) w += 360.0f;
-  if (w >= 359.9995f) w = 0;  // keep -0.0001 from reading as 360
+  if (w >= 359.9995f || w == 0.0f) w = 0.0f;  // no 360 for -0.0001, no -0
   return w;
 }
 float safeDiv(float a, float b) { return std::fabs(b) < 1e-12f ? a : a / b; }

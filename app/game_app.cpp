@@ -1,0 +1,58 @@
+#include "app/game_app.h"
+
+#include "engine/data/load_error.h"
+#include "engine/store/memory_store.h"
+#include "engine/store/sqlite_store.h"
+#include "engine/ui/button.h"
+#include "game/register_game.h"
+
+namespace horde {
+
+void registerAllClasses(ClassRegistry& classes) {
+  registerUiClasses(classes);
+  registerGameClasses(classes);
+}
+
+GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
+  world_ = std::make_unique<World>(WorldDef{.seed = options_.seed, .echoLog = options_.echoLog});
+  registerAllClasses(world_->classes());
+  scenes_ = std::make_unique<SceneFiles>(
+      AssetRoot(options_.assets.empty() ? AssetRoot::defaultRoot() : options_.assets),
+      world_->classes());
+  world_->setSceneSource(scenes_.get());
+  world_->setTemplateSource(scenes_.get());
+
+  if (options_.memoryStore) {
+    store_ = std::make_unique<MemoryStore>();
+  } else {
+    const auto dir = options_.dataDir.empty() ? SqliteStore::defaultDataDir() : options_.dataDir;
+    World* w = world_.get();
+    store_ = SqliteStore::open(dir / "prefs.sqlite3", [w](const std::string& line) {
+      w->log().error(line);
+    });
+  }
+  host_ = std::make_unique<ScriptedHost>();
+  World* w = world_.get();
+  host_->setCallbackSink([w](std::string object, std::string op, std::string arg) {
+    w->postMessage(std::move(object), std::move(op), std::move(arg));
+  });
+  calendar_ = std::make_unique<Calendar>(options_.locale, options_.today);
+
+  world_->provide<PreferenceStore>(store_.get());
+  world_->provide<HostBridge>(host_.get());
+  world_->provide<Calendar>(calendar_.get());
+}
+
+GameApp::~GameApp() {
+  // Components may touch the services while they go away: the world goes first.
+  world_.reset();
+}
+
+void GameApp::boot() {
+  const auto order = scenes_->buildOrder();
+  if (order.empty()) throw LoadError("the build has no scenes");
+  world_->loadSceneNow(order.front());
+  world_->log().info("scene " + order.front() + " loaded");
+}
+
+}  // namespace horde

@@ -1,0 +1,59 @@
+#pragma once
+// The running game without its window: the world, the scene files, the preference store, the
+// host and the calendar, wired together and booted at the build's first scene.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/data/scene_files.h"
+#include "engine/host/scripted_host.h"
+#include "engine/locale/calendar.h"
+#include "engine/store/preference_store.h"
+
+namespace horde {
+
+struct GameOptions {
+  uint64_t seed = 20261223;           // the one random generator's seed
+  double frameSeconds = 1.0 / 60;     // fixed frame time of headless runs
+  std::filesystem::path dataDir;      // preference store folder; empty: the user's data folder
+  bool memoryStore = false;           // keep preferences in memory only (tests)
+  std::filesystem::path assets;       // assets root; empty: the default
+  std::optional<CivilDate> today;     // fixes the calendar date
+  std::string locale;                 // culture of the long date text; empty: the process's
+  bool echoLog = true;                // debug log also on stderr
+  std::string appServicesObject = "UIData";  // the object the host's callbacks address
+};
+
+class GameApp {
+ public:
+  // Sets everything up; throws LoadError if the assets cannot be read.
+  explicit GameApp(GameOptions options);
+  ~GameApp();
+
+  // Loads the build's first scene (the boot scene); throws LoadError if it cannot be loaded.
+  void boot();
+  // One frame of the fixed frame time.
+  void frame() { world_->frame(options_.frameSeconds); }
+
+  World& world() { return *world_; }
+  SceneFiles& scenes() { return *scenes_; }
+  PreferenceStore& store() { return *store_; }
+  ScriptedHost& host() { return *host_; }
+  Calendar& calendar() { return *calendar_; }
+  const GameOptions& options() const { return options_; }
+
+ private:
+  GameOptions options_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<SceneFiles> scenes_;
+  std::unique_ptr<PreferenceStore> store_;
+  std::unique_ptr<ScriptedHost> host_;
+  std::unique_ptr<Calendar> calendar_;
+};
+
+// Registers every component class the scenes may name (engine and game).
+void registerAllClasses(ClassRegistry& classes);
+
+}  // namespace horde

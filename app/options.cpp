@@ -1,0 +1,79 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace horde {
+
+namespace {
+[[noreturn]] void bad(const std::string& flag, const std::string& what) {
+  throw std::invalid_argument(flag + ": " + what);
+}
+
+double parseNumber(const std::string& flag, const std::string& v) {
+  char* end = nullptr;
+  const double d = std::strtod(v.c_str(), &end);
+  if (v.empty() || end != v.c_str() + v.size() || !std::isfinite(d)) bad(flag, "not a number: " + v);
+  return d;
+}
+}  // namespace
+
+std::string usage() {
+  return "usage: horde [--headless [--driver]] [--seed N] [--data-dir DIR] [--frame-dt S]\n"
+         "             [--seconds S] [--today YYYY-MM-DD] [--locale NAME] [--assets DIR]\n";
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+  CommandLine cl;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) bad(a, "needs a value");
+      return args[++i];
+    };
+    if (a == "--headless") cl.headless = true;
+    else if (a == "--driver") cl.driver = true;
+    else if (a == "--help" || a == "-h") cl.help = true;
+    else if (a == "--seed") {
+      const std::string& v = value();
+      uint64_t seed = 0;
+      auto r = std::from_chars(v.data(), v.data() + v.size(), seed);
+      if (r.ec != std::errc() || r.ptr != v.data() + v.size()) bad(a, "not an unsigned integer: " + v);
+      cl.game.seed = seed;
+    } else if (a == "--frame-dt") {
+      const double d = parseNumber(a, value());
+      if (d <= 0 || d > 1) bad(a, "must be more than 0 and at most 1 second");
+      cl.game.frameSeconds = d;
+    } else if (a == "--seconds") {
+      const double d = parseNumber(a, value());
+      if (d < 0 || d > 86400) bad(a, "must be from 0 to 86400");
+      cl.seconds = d;
+    } else if (a == "--data-dir") {
+      const std::string& v = value();
+      if (v.empty() || v.find('\0') != std::string::npos) bad(a, "needs a folder");
+      cl.game.dataDir = v;
+    } else if (a == "--assets") {
+      const std::string& v = value();
+      if (v.empty()) bad(a, "needs a folder");
+      cl.game.assets = v;
+    } else if (a == "--today") {
+      auto d = parseIsoDate(value());
+      if (!d) bad(a, "expected a real date as YYYY-MM-DD");
+      cl.game.today = d;
+    } else if (a == "--locale") {
+      const std::string& v = value();
+      for (char c : v)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '@' && c != '.')
+          bad(a, "not a locale name: " + v);
+      if (v.empty() || v.size() > 64) bad(a, "not a locale name: " + v);
+      cl.game.locale = v;
+    } else {
+      bad(a, "unknown option");
+    }
+  }
+  if (cl.driver && !cl.headless) bad("--driver", "needs --headless");
+  return cl;
+}
+
+}  // namespace horde

@@ -9,7 +9,9 @@ uint64_t splitMix(uint64_t& x) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
-uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t rotl(uint32_t x, int k) {
+  return (x << k) | (x >> (32 - k));
+}
 }  // namespace
 
 void Random::reseed(uint64_t seed) {
@@ -40,11 +42,26 @@ int Random::range(int lo, int hi) {
   return static_cast<int>(static_cast<int64_t>(lo) + static_cast<int64_t>(r));
 }
 
-float Random::value() {
+float Random::unitFromRaw(uint32_t raw) {
   // 24 bits over [0, 2^24 - 1] mapped so that both 0 and 1 are reachable.
-  return static_cast<float>(nextU32() >> 8) / static_cast<float>((1u << 24) - 1);
+  return static_cast<float>(raw >> 8) / static_cast<float>((1u << 24) - 1);
 }
 
-float Random::range(float lo, float hi) { return lo + (hi - lo) * value(); }
+float Random::rangeFromRaw(float lo, float hi, uint32_t raw) {
+  if (!(hi > lo)) return lo;
+  const float t = unitFromRaw(raw);
+  // Weighted ends: exact lo at t = 0 and exact hi at t = 1, and no overflow of hi - lo.
+  const float v = lo * (1.0f - t) + hi * t;
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+
+float Random::value() {
+  return unitFromRaw(nextU32());
+}
+
+float Random::range(float lo, float hi) {
+  if (!(hi > lo)) return lo;
+  return rangeFromRaw(lo, hi, nextU32());
+}
 
 }  // namespace horde

@@ -24,7 +24,7 @@ enum class FieldKind { Bool, Int, Float, String, Vec3, Color, Object, Component,
 
 struct FieldType {
   FieldKind kind = FieldKind::Int;
-  FieldKind element = FieldKind::Int;  // for List
+  FieldKind element = FieldKind::Int;            // for List
   std::type_index componentType = typeid(void);  // for Component (or List of Component)
   // "integer", "list of references to Text", ...; names classes through the registry.
   std::string describe(const class ClassRegistry& classes) const;
@@ -116,9 +116,12 @@ struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
   static Value get(F f) { return static_cast<double>(f); }
   static std::string set(F& out, const Value& v) {
     double d = 0;
-    if (v.is<double>()) d = v.as<double>();
-    else if (v.is<int64_t>()) d = static_cast<double>(v.as<int64_t>());
-    else return reflect_detail::expected("a number", v);
+    if (v.is<double>())
+      d = v.as<double>();
+    else if (v.is<int64_t>())
+      d = static_cast<double>(v.as<int64_t>());
+    else
+      return reflect_detail::expected("a number", v);
     if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<F>::max()))
       return "number is not finite";
     out = static_cast<F>(d);
@@ -247,20 +250,21 @@ class ClassBuilder {
  public:
   explicit ClassBuilder(ClassInfo& info) : info_(info) {}
 
-  // A field the scene may set.
-  template <class V>
-  ClassBuilder& field(std::string name, V T::*member) {
-    return addField(std::move(name), member, false);
+  // A field the scene may set (a member of T or of one of its bases).
+  template <class V, class B>
+  requires std::is_base_of_v<B, T> ClassBuilder& field(std::string name, V B::*member) {
+    return addField<V, B>(std::move(name), member, false);
   }
   // A field only code writes: readable by the driver, refused in scene files.
-  template <class V>
-  ClassBuilder& hidden(std::string name, V T::*member) {
-    return addField(std::move(name), member, true);
+  template <class V, class B>
+  requires std::is_base_of_v<B, T> ClassBuilder& hidden(std::string name, V B::*member) {
+    return addField<V, B>(std::move(name), member, true);
   }
 
-  // An operation reachable by name (messages, delayed calls, buttons, the driver).
-  template <class R, class... A>
-  ClassBuilder& op(std::string name, R (T::*fn)(A...)) {
+  // An operation reachable by name (messages, delayed calls, buttons, the driver); it may be
+  // declared by a base of T.
+  template <class R, class B, class... A>
+  requires std::is_base_of_v<B, T> ClassBuilder& op(std::string name, R (B::*fn)(A...)) {
     OperationInfo o;
     o.name = std::move(name);
     (o.args.push_back(FieldCodec<std::decay_t<A>>::type()), ...);
@@ -268,20 +272,22 @@ class ClassBuilder {
       if (args.size() != sizeof...(A))
         return "expects " + std::to_string(sizeof...(A)) + " argument(s), got " +
                std::to_string(args.size());
-      return callWith<R, A...>(static_cast<T&>(c), fn, args, std::index_sequence_for<A...>{});
+      return callWith<R, B, A...>(static_cast<T&>(c), fn, args, std::index_sequence_for<A...>{});
     };
     info_.operations.push_back(std::move(o));
     return *this;
   }
 
  private:
-  template <class V>
-  ClassBuilder& addField(std::string name, V T::*member, bool hidden) {
+  template <class V, class B>
+  ClassBuilder& addField(std::string name, V B::*member, bool hidden) {
     FieldInfo f;
     f.name = std::move(name);
     f.type = FieldCodec<V>::type();
     f.hidden = hidden;
-    f.get = [member](const Component& c) { return FieldCodec<V>::get(static_cast<const T&>(c).*member); };
+    f.get = [member](const Component& c) {
+      return FieldCodec<V>::get(static_cast<const T&>(c).*member);
+    };
     f.set = [member](Component& c, const Value& v) {
       return FieldCodec<V>::set(static_cast<T&>(c).*member, v);
     };
@@ -289,15 +295,16 @@ class ClassBuilder {
     return *this;
   }
 
-  template <class R, class... A, size_t... I>
-  static std::string callWith(T& self, R (T::*fn)(A...), std::span<const Value> args,
+  template <class R, class B, class... A, size_t... I>
+  static std::string callWith(T& self, R (B::*fn)(A...), std::span<const Value> args,
                               std::index_sequence<I...>) {
+    (void)args;  // unused when the operation takes no arguments
     std::tuple<std::decay_t<A>...> parsed;
     std::string err;
-    ((err.empty() ? (err = FieldCodec<std::decay_t<A>>::set(std::get<I>(parsed), args[I]),
-                     err.empty() ? void() : void(err = "argument " + std::to_string(I + 1) +
-                                                       ": " + err))
-                  : void()),
+    ((err.empty()
+          ? (err = FieldCodec<std::decay_t<A>>::set(std::get<I>(parsed), args[I]),
+             err.empty() ? void() : void(err = "argument " + std::to_string(I + 1) + ": " + err))
+          : void()),
      ...);
     if (!err.empty()) return err;
     (self.*fn)(std::get<I>(parsed)...);

@@ -19,7 +19,9 @@ float wrapDegrees(float d) {
   if (w >= 359.9995f || w == 0.0f) w = 0.0f;  // no 360 for -0.0001, no -0
   return w;
 }
-float safeDiv(float a, float b) { return std::fabs(b) < 1e-12f ? a : a / b; }
+float safeDiv(float a, float b) {
+  return std::fabs(b) < 1e-12f ? a : a / b;
+}
 }  // namespace
 
 glm::quat quatFromEuler(const glm::vec3& deg) {
@@ -33,8 +35,12 @@ glm::vec3 eulerFromQuat(const glm::quat& q) {
   return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)), wrapDegrees(glm::degrees(z))};
 }
 
-glm::vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRotation_); }
-void Transform::setLocalEulerAngles(const glm::vec3& d) { localRotation_ = quatFromEuler(d); }
+glm::vec3 Transform::localEulerAngles() const {
+  return eulerFromQuat(localRotation_);
+}
+void Transform::setLocalEulerAngles(const glm::vec3& d) {
+  localRotation_ = quatFromEuler(d);
+}
 
 glm::mat4 Transform::localMatrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
@@ -47,7 +53,9 @@ glm::mat4 Transform::localToWorld() const {
   return p ? p->localToWorld() * localMatrix() : localMatrix();
 }
 
-glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+glm::mat4 Transform::worldToLocal() const {
+  return glm::inverse(localToWorld());
+}
 
 glm::vec3 Transform::position() const {
   Transform* p = parent();
@@ -70,8 +78,12 @@ void Transform::setRotation(const glm::quat& world) {
   localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
 }
 
-glm::vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
-void Transform::setEulerAngles(const glm::vec3& d) { setRotation(quatFromEuler(d)); }
+glm::vec3 Transform::eulerAngles() const {
+  return eulerFromQuat(rotation());
+}
+void Transform::setEulerAngles(const glm::vec3& d) {
+  setRotation(quatFromEuler(d));
+}
 
 glm::vec3 Transform::lossyScale() const {
   Transform* p = parent();
@@ -85,9 +97,15 @@ glm::vec3 Transform::inverseTransformPoint(const glm::vec3& world) const {
   return glm::vec3(worldToLocal() * glm::vec4(world, 1.0f));
 }
 
-glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Transform::forward() const {
+  return rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Transform::right() const {
+  return rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 Transform::up() const {
+  return rotation() * glm::vec3(0, 1, 0);
+}
 
 void Transform::lookAt(const glm::vec3& target) {
   glm::vec3 d = target - position();
@@ -102,8 +120,12 @@ void Transform::lookAt(const glm::vec3& target) {
 Transform* Transform::parent() const {
   return owner_.parent_ ? &owner_.parent_->transform_ : nullptr;
 }
-const std::vector<SceneObject*>& Transform::children() const { return owner_.children_; }
-size_t Transform::childCount() const { return owner_.children_.size(); }
+const std::vector<SceneObject*>& Transform::children() const {
+  return owner_.children_;
+}
+size_t Transform::childCount() const {
+  return owner_.children_.size();
+}
 Transform& Transform::child(size_t i) const {
   assert(i < owner_.children_.size());
   return owner_.children_[i]->transform_;
@@ -135,6 +157,9 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     localScale_ = {safeDiv(scale.x, ps.x), safeDiv(scale.y, ps.y), safeDiv(scale.z, ps.z)};
   }
   owner_.refreshActive(np ? np->activeInHierarchy_ : true);
+  // Under a parent that is going away: goes with it, as a child created there would.
+  if (np && np->destroying_ && !owner_.destroying_ && !owner_.template_)
+    owner_.world_.destroy(owner_);
 }
 
 Transform* Transform::find(std::string_view path) const {

@@ -11,7 +11,19 @@ SceneObject* ObjectRef::get() const {
   return world_ ? world_->resolve(index_, generation_) : nullptr;
 }
 
-World::World(WorldDef def) : def_(def), random_(def.seed) { log_.setEcho(def.echoLog); }
+World::World(WorldDef def) : def_(def), random_(def.seed) {
+  log_.setEcho(def.echoLog);
+  const double rate = 1.0 / def_.fixedStepSeconds;
+  if (std::isfinite(rate) && std::fabs(rate - std::round(rate)) < 1e-9 * rate)
+    stepsPerSecond_ = std::round(rate);
+}
+
+double World::stepTimeOf(uint64_t step) const {
+  // step / 50 is the double nearest to step x 0.02, so a step's time equals the decimal a game
+  // compares it with; step * 0.02 can land one bit above (35 * 0.02 > 0.7).
+  const double k = static_cast<double>(step);
+  return stepsPerSecond_ > 0 ? k / stepsPerSecond_ : k * def_.fixedStepSeconds;
+}
 
 World::~World() {
   for (auto& job : asyncJobs_)
@@ -118,6 +130,9 @@ void World::abandonBatch() {
     o->destroying_ = true;
     for (auto& c : o->components_) c->dead_ = true;
   }
+  // A destroy requested during the batch must not reach the freed objects at the end of frame.
+  const std::unordered_set<SceneObject*> gone(built.begin(), built.end());
+  std::erase_if(pendingDestroy_, [&](SceneObject* o) { return gone.count(o) != 0; });
   for (SceneObject* o : built)
     if (o->parent_ && !o->parent_->destroying_) {
       auto& sib = o->parent_->children_;
@@ -133,6 +148,8 @@ SceneObject& World::instantiate(const SceneObject& source, SceneObject* parent) 
   std::unordered_map<const SceneObject*, SceneObject*> map;
   std::vector<std::pair<const SceneObject*, SceneObject*>> order;
   auto copy = [&](auto& self, const SceneObject& s, SceneObject* p) -> SceneObject& {
+    // The children as they are before this copy: it may be placed under the source itself.
+    const std::vector<SceneObject*> children = s.children_;
     SceneObject& o = newObject(s.name_, p, false);
     o.setTag(s.tag_);
     o.activeSelf_ = s.activeSelf_;
@@ -143,7 +160,7 @@ SceneObject& World::instantiate(const SceneObject& source, SceneObject* parent) 
     map[&s] = &o;
     order.emplace_back(&s, &o);
     for (const auto& c : s.components_) o.attach(c->info_->clone(*c), *c->info_);
-    for (const SceneObject* ch : s.children_) self(self, *ch, &o);
+    for (const SceneObject* ch : children) self(self, *ch, &o);
     return o;
   };
   SceneObject& root = copy(copy, source, parent);
@@ -199,7 +216,8 @@ void World::destroy(SceneObject& o, double delaySeconds) {
   }
   if (delaySeconds > 0 && std::isfinite(delaySeconds)) {
     delayedDestroy_.push_back(o.ref());
-    if (o.destroyAt_ < 0 || time() + delaySeconds < o.destroyAt_) o.destroyAt_ = time() + delaySeconds;
+    if (o.destroyAt_ < 0 || time() + delaySeconds < o.destroyAt_)
+      o.destroyAt_ = time() + delaySeconds;
     return;
   }
   markDestroy(o);
@@ -249,6 +267,14 @@ void World::endOfFrameDestruction() {
     // onDestroyed may have destroyed more; those go in the next round of this loop.
     for (SceneObject* o : batch)
       for (auto& c : o->components_) c->dead_ = true;
+    // A sequence's frame may touch its component as it unwinds: end it before the object goes.
+    for (auto& t : tasks_) {
+      SceneObject* owner = t.owner.get();
+      if (t.handle && owner && owner->destroying_) {
+        t.handle.destroy();
+        t.handle = {};
+      }
+    }
     auto dead = [](Component* c) { return c == nullptr || c->dead_; };
     for (auto* list : {&stepHooks_, &updateHooks_, &lateHooks_, &guiHooks_})
       list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
@@ -285,7 +311,11 @@ void World::retag(SceneObject& o, const std::string& oldTag) {
 
 std::vector<SceneObject*> World::findWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
-  forEachWithTag(tag, [&](SceneObject& o) { out.push_back(&o); });
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) return out;
+  out.reserve(it->second.size());
+  for (SceneObject* o : it->second)
+    if (o->activeInHierarchy_ && !o->destroying_) out.push_back(o);
   return out;
 }
 
@@ -381,7 +411,9 @@ int World::sceneBuildIndex() const {
   return it == order.end() ? -1 : static_cast<int>(it - order.begin());
 }
 
-void World::loadScene(std::string_view name) { requestedScene_ = std::string(name); }
+void World::loadScene(std::string_view name) {
+  requestedScene_ = std::string(name);
+}
 
 void World::loadScene(int buildIndex) {
   const auto order = buildScenes();
@@ -503,7 +535,9 @@ void World::scheduleTask(Task::Handle h, ObjectRef owner) {
   TaskEntry& back = tasks_.back();
   const auto& p = h.promise();
   if (p.waitKind == WaitKind::Seconds) back.wakeTime = time() + p.waitSeconds;
-  if (p.waitKind == WaitKind::NextFrame) back.wakeFrame = inStep_ ? frameCount_ : frameCount_ + 1;
+  // Between frames (or inside a step) the next frame phase is that of frame `frameCount_`.
+  if (p.waitKind == WaitKind::NextFrame)
+    back.wakeFrame = (inStep_ || !inFrame_) ? frameCount_ : frameCount_ + 1;
 }
 
 void World::resumeTasks(bool stepPhase) {
@@ -519,11 +553,19 @@ void World::resumeTasks(bool stepPhase) {
     }
     const auto& p = e.handle.promise();
     bool due = false;
-    if (stepPhase) due = p.waitKind == WaitKind::NextStep;
-    else if (p.waitKind == WaitKind::Seconds) due = time() >= e.wakeTime;
-    else if (p.waitKind == WaitKind::NextFrame) due = frameCount_ >= e.wakeFrame;
+    if (stepPhase)
+      due = p.waitKind == WaitKind::NextStep;
+    else if (p.waitKind == WaitKind::Seconds)
+      due = time() >= e.wakeTime;
+    else if (p.waitKind == WaitKind::NextFrame)
+      due = frameCount_ >= e.wakeFrame;
     if (!due) continue;
-    resumeTask(e);
+    try {
+      resumeTask(e);
+    } catch (...) {
+      std::erase_if(tasks_, [](const TaskEntry& t) { return !t.handle; });
+      throw;
+    }
   }
   std::erase_if(tasks_, [](const TaskEntry& t) { return !t.handle; });
 }
@@ -560,12 +602,16 @@ void World::invoke(Component& owner, std::string_view op, double delaySeconds) {
 
 void World::cancelInvokes(Component& owner) {
   std::erase_if(invokes_, [&](const InvokeEntry& e) { return e.component == &owner; });
+  // Also the ones due in the current call round that have not run yet.
+  for (InvokeEntry& e : dueInvokes_)
+    if (e.component == &owner) e.component = nullptr;
 }
 
 void World::runInvokes() {
   if (invokes_.empty()) return;
   const double now = time();
-  std::vector<InvokeEntry> due;
+  std::vector<InvokeEntry>& due = dueInvokes_;
+  due.clear();
   for (const auto& e : invokes_)
     if (e.due <= now) due.push_back(e);
   if (due.empty()) return;
@@ -573,12 +619,15 @@ void World::runInvokes() {
   std::sort(due.begin(), due.end(), [](const InvokeEntry& a, const InvokeEntry& b) {
     return a.due != b.due ? a.due < b.due : a.seq < b.seq;
   });
-  for (const auto& e : due) {
-    if (!e.owner.get() || e.component->dead_) continue;
+  // Index loop: a call may cancel later ones (cancelInvokes clears their component).
+  for (size_t i = 0; i < due.size(); ++i) {
+    const InvokeEntry e = due[i];
+    if (!e.component || !e.owner.get() || e.component->dead_) continue;
     std::string err = e.op->call(*e.component, {});
     if (!err.empty())
       log_.error("Invoke " + e.component->classInfo().name + "." + e.op->name + ": " + err);
   }
+  due.clear();
 }
 
 void World::postMessage(std::string objectName, std::string op, std::string arg) {
@@ -604,9 +653,15 @@ void World::deliverMessages() {
 
 void World::addSystem(SystemPhase phase, std::function<void()> fn) {
   switch (phase) {
-    case SystemPhase::Step: stepSystems_.push_back(std::move(fn)); break;
-    case SystemPhase::Frame: frameSystems_.push_back(std::move(fn)); break;
-    case SystemPhase::Draw: drawSystems_.push_back(std::move(fn)); break;
+    case SystemPhase::Step:
+      stepSystems_.push_back(std::move(fn));
+      break;
+    case SystemPhase::Frame:
+      frameSystems_.push_back(std::move(fn));
+      break;
+    case SystemPhase::Draw:
+      drawSystems_.push_back(std::move(fn));
+      break;
   }
 }
 
@@ -636,10 +691,18 @@ void World::flushStarts() {
 void World::runHooks(uint32_t bit, void (Component::*hook)()) {
   std::vector<Component*>* list = nullptr;
   switch (bit) {
-    case kHookStep: list = &stepHooks_; break;
-    case kHookUpdate: list = &updateHooks_; break;
-    case kHookLateUpdate: list = &lateHooks_; break;
-    default: list = &guiHooks_; break;
+    case kHookStep:
+      list = &stepHooks_;
+      break;
+    case kHookUpdate:
+      list = &updateHooks_;
+      break;
+    case kHookLateUpdate:
+      list = &lateHooks_;
+      break;
+    default:
+      list = &guiHooks_;
+      break;
   }
   // Hook lists only change in flushStarts and at the end of the frame, never during this loop.
   const size_t n = list->size();
@@ -655,11 +718,16 @@ void World::frame(double realSeconds) {
   input_.beginFrame();
   deliverMessages();
 
-  const double target = frameTime_ + dt;
-  const double step = def_.fixedStepSeconds;
-  while (static_cast<double>(stepCount_ + 1) * step <= target + 1e-9) {
+  // Cleared however the frame ends: a throwing sequence must not leave the clock inside a step.
+  struct FrameFlags {
+    World& w;
+    ~FrameFlags() { w.inStep_ = w.inFrame_ = false; }
+  } flags{*this};
+  inFrame_ = true;
+  double target = frameTime_ + dt;
+  while (stepTimeOf(stepCount_ + 1) <= target + 1e-9) {
     ++stepCount_;
-    stepTime_ = static_cast<double>(stepCount_) * step;
+    stepTime_ = stepTimeOf(stepCount_);
     inStep_ = true;
     flushStarts();
     runHooks(kHookStep, &Component::onStep);
@@ -667,6 +735,9 @@ void World::frame(double realSeconds) {
     resumeTasks(true);
     inStep_ = false;
   }
+  // Summed frame lengths drift (sixty 1/60 s frames make 1.0000000000000013): a frame ending on
+  // the step just run reads exactly that step's time, so the clock never runs back after a step.
+  if (stepCount_ > 0 && target - stepTime_ < 1e-9) target = stepTime_;
   frameTime_ = target;
   deltaTime_ = dt;
 

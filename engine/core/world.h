@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -37,10 +38,10 @@
 namespace horde {
 
 struct WorldDef {
-  uint64_t seed = 1;                  // seed of the game's one random generator
-  double fixedStepSeconds = 0.02;     // physics step, game time
-  double maxFrameSeconds = 1.0 / 3;   // a longer frame is cut to this (no step avalanche)
-  bool echoLog = true;                // debug log also on stderr
+  uint64_t seed = 1;                 // seed of the game's one random generator
+  double fixedStepSeconds = 0.02;    // physics step, game time
+  double maxFrameSeconds = 1.0 / 3;  // a longer frame is cut to this (no step avalanche)
+  bool echoLog = true;               // debug log also on stderr
 };
 
 enum class SystemPhase { Step, Frame, Draw };
@@ -99,12 +100,15 @@ class World {
   // Active objects with the tag, in creation order.
   std::vector<SceneObject*> findWithTag(std::string_view tag) const;
   SceneObject* findFirstWithTag(std::string_view tag) const;
+  // The callback may change tags and create objects: it visits the objects that had the tag
+  // when the call began and still have it.
   template <class F>
   void forEachWithTag(std::string_view tag, F&& f) const {
     auto it = tags_.find(tag);
-    if (it == tags_.end()) return;
-    for (SceneObject* o : it->second)
-      if (o && o->activeInHierarchy() && !o->destroying_) f(*o);
+    if (it == tags_.end() || it->second.empty()) return;
+    const std::vector<SceneObject*> snapshot = it->second;
+    for (SceneObject* o : snapshot)
+      if (o->activeInHierarchy() && !o->destroying_ && o->tag_ == tag) f(*o);
   }
   // Active object by name, or by "a/b" path from a root.
   SceneObject* find(std::string_view nameOrPath) const;
@@ -149,7 +153,9 @@ class World {
 
   // ---- engine services and systems ----
   template <class S>
-  void provide(S* service) { services_[typeid(S)] = service; }
+  void provide(S* service) {
+    services_[typeid(S)] = service;
+  }
   template <class S>
   S* service() const {
     auto it = services_.find(typeid(S));
@@ -182,6 +188,7 @@ class World {
   };
 
   SceneObject& newObject(std::string name, SceneObject* parent, bool asTemplate);
+  double stepTimeOf(uint64_t step) const;
   void onActivated(SceneObject& o);
   void runCreated(Component& c);
   void queueStart(Component& c);
@@ -208,14 +215,15 @@ class World {
   double frameTime_ = 0, stepTime_ = 0, deltaTime_ = 0, timeScale_ = 1;
   uint64_t frameCount_ = 0, stepCount_ = 0;
   bool inStep_ = false;
+  bool inFrame_ = false;
+  double stepsPerSecond_ = 0;  // whole steps per second, or 0 when the step does not divide 1 s
 
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
   uint64_t nextId_ = 1;
   size_t liveCount_ = 0;
   std::vector<SceneObject*> ordered_;  // creation order; nulls compacted at end of frame
-  std::unordered_map<std::string, std::vector<SceneObject*>, StringHash, std::equal_to<>>
-      tags_;
+  std::unordered_map<std::string, std::vector<SceneObject*>, StringHash, std::equal_to<>> tags_;
   std::vector<SceneObject*> pendingDestroy_;
   std::vector<ObjectRef> delayedDestroy_;
   bool compactNeeded_ = false;
@@ -228,6 +236,7 @@ class World {
 
   std::deque<TaskEntry> tasks_;
   std::vector<InvokeEntry> invokes_;
+  std::vector<InvokeEntry> dueInvokes_;  // the ones being called right now
   uint64_t invokeSeq_ = 0;
 
   std::mutex messageMutex_;
@@ -253,6 +262,9 @@ class World {
 template <class T>
 T& SceneObject::addComponent() {
   const ClassInfo* info = world_.classes().find(typeid(T));
+  if (!info)
+    throw std::logic_error(std::string("addComponent: class ") + typeid(T).name() +
+                           " is not registered");
   return static_cast<T&>(world_.addComponent(*this, *info));
 }
 

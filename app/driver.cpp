@@ -1,6 +1,8 @@
 #include "app/driver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/data/json_value.h"
@@ -18,7 +20,9 @@ struct CommandError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void refuse(const std::string& what) { throw CommandError(what); }
+[[noreturn]] void refuse(const std::string& what) {
+  throw CommandError(what);
+}
 
 // Nesting depth of a JSON text, counted before parsing so that deep input cannot exhaust
 // the stack of the parser or of the value's destructor.
@@ -27,14 +31,20 @@ int nestingDepth(const std::string& s) {
   bool inString = false, escaped = false;
   for (char c : s) {
     if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
       continue;
     }
-    if (c == '"') inString = true;
-    else if (c == '[' || c == '{') maxDepth = std::max(maxDepth, ++depth);
-    else if (c == ']' || c == '}') --depth;
+    if (c == '"')
+      inString = true;
+    else if (c == '[' || c == '{')
+      maxDepth = std::max(maxDepth, ++depth);
+    else if (c == ']' || c == '}')
+      --depth;
   }
   return maxDepth;
 }
@@ -58,7 +68,9 @@ bool flag(const json& cmd, const char* key) {
   return it->get<bool>();
 }
 
-json vec(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
+json vec(const glm::vec3& v) {
+  return json::array({v.x, v.y, v.z});
+}
 
 json describeObject(const SceneObject& o) {
   json comps = json::array();
@@ -109,7 +121,8 @@ std::vector<SceneObject*> selectAll(World& w, const json& cmd, bool allowEmptySe
       if (o->getComponent(comp->get<std::string>()) && visible(o)) out.push_back(o);
     return out;
   }
-  if (!allowEmptySelector) refuse("no selector: give \"id\", \"name\", \"path\", \"tag\" or \"component\"");
+  if (!allowEmptySelector)
+    refuse("no selector: give \"id\", \"name\", \"path\", \"tag\" or \"component\"");
   for (SceneObject* o : w.objects())
     if (visible(o)) out.push_back(o);
   return out;
@@ -163,20 +176,29 @@ json getTransformField(const Transform& t, const std::string& f) {
 }
 
 void setTransformField(Transform& t, const std::string& f, const json& v) {
+  if (std::find(std::begin(kTransformFields), std::end(kTransformFields), f) ==
+      std::end(kTransformFields))
+    refuse("Transform has no field \"" + f + "\"");
   Value val;
   std::string err = valueFromJson(v, {FieldKind::Vec3}, nullptr, val);
   if (!err.empty()) refuse("Transform." + f + ": " + err);
   const glm::vec3 x = val.as<glm::vec3>();
-  if (f == "position") t.setPosition(x);
-  else if (f == "rotation") t.setEulerAngles(x);
+  if (f == "position")
+    t.setPosition(x);
+  else if (f == "rotation")
+    t.setEulerAngles(x);
   else if (f == "scale") {
     const glm::vec3 parent = t.parent() ? t.parent()->lossyScale() : glm::vec3(1);
     if (parent.x == 0 || parent.y == 0 || parent.z == 0) refuse("parent scale is 0");
     t.setLocalScale(x / parent);
-  } else if (f == "localPosition") t.setLocalPosition(x);
-  else if (f == "localRotation") t.setLocalEulerAngles(x);
-  else if (f == "localScale") t.setLocalScale(x);
-  else refuse("Transform has no field \"" + f + "\"");
+  } else if (f == "localPosition")
+    t.setLocalPosition(x);
+  else if (f == "localRotation")
+    t.setLocalEulerAngles(x);
+  else if (f == "localScale")
+    t.setLocalScale(x);
+  else
+    refuse("Transform has no field \"" + f + "\"");
 }
 
 Component& componentOf(SceneObject& o, const std::string& cls) {
@@ -190,12 +212,15 @@ Component& componentOf(SceneObject& o, const std::string& cls) {
 std::string Driver::handleLine(const std::string& line) {
   json answer;
   try {
-    if (line.size() > kMaxLineBytes) refuse("line longer than " + std::to_string(kMaxLineBytes) + " bytes");
-    if (nestingDepth(line) > kMaxDepth) refuse("JSON nested deeper than " + std::to_string(kMaxDepth));
+    if (line.size() > kMaxLineBytes)
+      refuse("line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+    if (nestingDepth(line) > kMaxDepth)
+      refuse("JSON nested deeper than " + std::to_string(kMaxDepth));
     json cmd;
     try {
       cmd = json::parse(line);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+      // Includes numbers too large for a double, which the parser reports as out of range.
       refuse(std::string("not valid JSON: ") + e.what());
     }
     if (!cmd.is_object()) refuse("a command is a JSON object");
@@ -224,7 +249,8 @@ json Driver::handle(const json& cmd) {
   if (name == "step") {
     int64_t frames = 1;
     if (auto f = cmd.find("frames"); f != cmd.end()) {
-      if (!f->is_number_integer() && !f->is_number_unsigned()) refuse("\"frames\" must be an integer");
+      if (!f->is_number_integer() && !f->is_number_unsigned())
+        refuse("\"frames\" must be an integer");
       if (f->is_number_unsigned() && f->get<uint64_t>() > static_cast<uint64_t>(kMaxFrames))
         refuse("frames must be between 0 and " + std::to_string(kMaxFrames));
       frames = f->get<int64_t>();
@@ -351,8 +377,10 @@ json Driver::handle(const json& cmd) {
   if (name == "prefs") {
     json out = json::object();
     for (const auto& e : app_.store().entries()) {
-      if (e.isText) out[e.key] = {{"text", e.text}};
-      else out[e.key] = {{"int", e.intValue}};
+      if (e.isText)
+        out[e.key] = {{"text", e.text}};
+      else
+        out[e.key] = {{"int", e.intValue}};
     }
     return {{"prefs", out}};
   }
@@ -360,7 +388,8 @@ json Driver::handle(const json& cmd) {
     const std::string key = needString(cmd, "key");
     if (auto i = cmd.find("int"); i != cmd.end()) {
       if (!i->is_number_integer() && !i->is_number_unsigned()) refuse("\"int\" must be an integer");
-      if (i->is_number_unsigned() && i->get<uint64_t>() > 2147483647u) refuse("\"int\" is out of the 32-bit range");
+      if (i->is_number_unsigned() && i->get<uint64_t>() > 2147483647u)
+        refuse("\"int\" is out of the 32-bit range");
       const int64_t v = i->get<int64_t>();
       if (v < INT32_MIN || v > INT32_MAX) refuse("\"int\" is out of the 32-bit range");
       app_.store().setInt(key, static_cast<int>(v));
@@ -378,7 +407,8 @@ json Driver::handle(const json& cmd) {
   }
   if (name == "host.calls") {
     json calls = json::array();
-    for (const auto& c : app_.host().calls()) calls.push_back({{"method", c.method}, {"args", c.args}});
+    for (const auto& c : app_.host().calls())
+      calls.push_back({{"method", c.method}, {"args", c.args}});
     return {{"calls", calls}};
   }
   if (name == "host.send") {

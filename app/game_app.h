@@ -15,14 +15,14 @@
 namespace horde {
 
 struct GameOptions {
-  uint64_t seed = 20261223;           // the one random generator's seed
-  double frameSeconds = 1.0 / 60;     // fixed frame time of headless runs
-  std::filesystem::path dataDir;      // preference store folder; empty: the user's data folder
-  bool memoryStore = false;           // keep preferences in memory only (tests)
-  std::filesystem::path assets;       // assets root; empty: the default
-  std::optional<CivilDate> today;     // fixes the calendar date
-  std::string locale;                 // culture of the long date text; empty: the process's
-  bool echoLog = true;                // debug log also on stderr
+  uint64_t seed = 20261223;          // the one random generator's seed
+  double frameSeconds = 1.0 / 60;    // fixed frame time of headless runs
+  std::filesystem::path dataDir{};   // preference store folder; empty: the user's data folder
+  bool memoryStore = false;          // keep preferences in memory only (tests)
+  std::filesystem::path assets{};    // assets root; empty: the default
+  std::optional<CivilDate> today{};  // fixes the calendar date
+  std::string locale{};              // culture of the long date text; empty: the process's
+  bool echoLog = true;               // debug log also on stderr
   std::string appServicesObject = "UIData";  // the object the host's callbacks address
 };
 

@@ -13,12 +13,26 @@ using namespace horde;
 
 namespace {
 
+// Reads one line, keeping at most `limit` + 1 bytes of it so that a huge line cannot exhaust
+// memory; false at the end of input.
+bool readLine(std::istream& in, std::string& line, size_t limit) {
+  line.clear();
+  bool any = false;
+  for (int c = in.get(); c != EOF; c = in.get()) {
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() <= limit) line.push_back(static_cast<char>(c));
+  }
+  return any;
+}
+
 int runDriver(GameApp& app) {
   Driver driver(app);
   std::string line;
   std::ios::sync_with_stdio(false);
-  while (std::getline(std::cin, line)) {
-    if (line.empty() || line == "\r") continue;
+  // Every line gets exactly one answer, an empty one too, so a client can wait in step.
+  while (readLine(std::cin, line, Driver::kMaxLineBytes)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     std::cout << driver.handleLine(line) << '\n' << std::flush;
     if (driver.quitRequested()) break;
   }

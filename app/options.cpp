@@ -14,7 +14,8 @@ namespace {
 double parseNumber(const std::string& flag, const std::string& v) {
   char* end = nullptr;
   const double d = std::strtod(v.c_str(), &end);
-  if (v.empty() || end != v.c_str() + v.size() || !std::isfinite(d)) bad(flag, "not a number: " + v);
+  if (v.empty() || end != v.c_str() + v.size() || !std::isfinite(d))
+    bad(flag, "not a number: " + v);
   return d;
 }
 }  // namespace
@@ -32,14 +33,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) bad(a, "needs a value");
       return args[++i];
     };
-    if (a == "--headless") cl.headless = true;
-    else if (a == "--driver") cl.driver = true;
-    else if (a == "--help" || a == "-h") cl.help = true;
+    if (a == "--headless")
+      cl.headless = true;
+    else if (a == "--driver")
+      cl.driver = true;
+    else if (a == "--help" || a == "-h")
+      cl.help = true;
     else if (a == "--seed") {
       const std::string& v = value();
       uint64_t seed = 0;
       auto r = std::from_chars(v.data(), v.data() + v.size(), seed);
-      if (r.ec != std::errc() || r.ptr != v.data() + v.size()) bad(a, "not an unsigned integer: " + v);
+      if (r.ec != std::errc() || r.ptr != v.data() + v.size())
+        bad(a, "not an unsigned integer: " + v);
       cl.game.seed = seed;
     } else if (a == "--frame-dt") {
       const double d = parseNumber(a, value());
@@ -62,11 +67,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       if (!d) bad(a, "expected a real date as YYYY-MM-DD");
       cl.game.today = d;
     } else if (a == "--locale") {
+      // A locale name starts with a language letter ("zh_CN", "en_US.UTF-8@euro"); nothing
+      // that could read as a path or another flag.
       const std::string& v = value();
+      auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+      bool fine = !v.empty() && v.size() <= 64 && letter(v[0]);
       for (char c : v)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '@' && c != '.')
-          bad(a, "not a locale name: " + v);
-      if (v.empty() || v.size() > 64) bad(a, "not a locale name: " + v);
+        fine = fine && (letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '@' ||
+                        c == '.');
+      if (!fine) bad(a, "not a locale name: " + v);
       cl.game.locale = v;
     } else {
       bad(a, "unknown option");

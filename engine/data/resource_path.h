@@ -10,6 +10,9 @@ namespace horde {
 
 // Why `path` is not a valid resource path, or nothing if it is.
 std::optional<std::string> resourcePathProblem(std::string_view path);
+// `path` in quotes for an error message; control bytes (a NUL would cut the message short)
+// are written as \xNN.
+std::string quotedPath(std::string_view path);
 
 class AssetRoot {
  public:

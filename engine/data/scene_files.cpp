@@ -28,9 +28,16 @@ std::string readFile(const std::filesystem::path& f, const std::string& what) {
 json parseJson(const std::string& text, const std::string& label) {
   try {
     return json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Not only syntax errors: a number too large for a double is an out_of_range error.
     throw LoadError(label + ": not valid JSON: " + e.what());
   }
+}
+
+// A file check that reports a link loop or an unreadable folder as "no file", never throws.
+bool isFile(const std::filesystem::path& f) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(f, ec);
 }
 
 // Builds the objects of one file; on error throws and the caller discards what was made.
@@ -38,7 +45,10 @@ class Builder {
  public:
   Builder(World& w, SceneFiles& files, const ClassRegistry& classes, std::string label,
           std::string templatePath)
-      : world_(w), files_(files), classes_(classes), label_(std::move(label)),
+      : world_(w),
+        files_(files),
+        classes_(classes),
+        label_(std::move(label)),
         templatePath_(std::move(templatePath)) {}
 
   SceneObject& object(const json& j, SceneObject* parent, const std::string& parentPath) {
@@ -63,6 +73,7 @@ class Builder {
     }
 
     SceneObject* o = nullptr;
+    size_t inherited = 0;  // components a copy brought from its template
     if (auto t = j.find("template"); t != j.end()) {
       if (!templatePath_.empty())
         fail(joinPath(parentPath, name), "a template cannot hold copies of templates");
@@ -70,6 +81,7 @@ class Builder {
       SceneObject* proto = templateOrFail(t->get<std::string>(), joinPath(parentPath, name));
       o = &world_.instantiate(*proto, parent);
       if (!name.empty()) o->setName(name);
+      inherited = o->components().size();
     } else if (!parent && !templatePath_.empty()) {
       o = &world_.createTemplate(templatePath_);
       o->setName(name);
@@ -77,7 +89,8 @@ class Builder {
       o = &world_.createObject(name, parent);
     }
     const std::string path = joinPath(parentPath, o->name());
-    if (!paths_.count(path)) paths_[path] = o->ref();
+    // A copy's own children are named by paths below it, like the objects written out.
+    addPaths(*o, path);
     if (!parent) roots_.push_back(o);
 
     if (auto t = j.find("tag"); t != j.end()) {
@@ -102,7 +115,7 @@ class Builder {
 
     if (auto cs = j.find("components"); cs != j.end()) {
       if (!cs->is_array()) fail(path, "\"components\" must be a list");
-      for (const json& c : *cs) component(*o, c, path);
+      for (const json& c : *cs) component(*o, c, path, inherited);
     }
     if (auto ch = j.find("children"); ch != j.end()) {
       if (!ch->is_array()) fail(path, "\"children\" must be a list");
@@ -116,8 +129,8 @@ class Builder {
     for (const auto& p : refs_) {
       Value v;
       std::string err = valueFromJson(
-          *p.value, p.field->type,
-          [&](const json& r, std::string& e) { return reference(r, e); }, v);
+          *p.value, p.field->type, [&](const json& r, std::string& e) { return reference(r, e); },
+          v);
       SceneObject* o = p.object.get();
       if (!o) fail(p.path, "object vanished during loading");
       Component* c = o->components()[p.index].get();
@@ -141,13 +154,19 @@ class Builder {
     return parent.empty() ? name : parent + "/" + name;
   }
 
+  // Registers `o` and everything below it; the first object of a path wins.
+  void addPaths(const SceneObject& o, const std::string& path) {
+    paths_.try_emplace(path, o.ref());
+    for (const SceneObject* c : o.children()) addPaths(*c, path + "/" + c->name());
+  }
+
   [[noreturn]] void fail(const std::string& path, const std::string& what) const {
     throw LoadError(label_ + ": object '" + path + "': " + what);
   }
 
   SceneObject* templateOrFail(const std::string& path, const std::string& at) {
     if (auto problem = resourcePathProblem(path))
-      fail(at, "template path \"" + path + "\" " + *problem);
+      fail(at, "template path " + quotedPath(path) + " " + *problem);
     try {
       if (SceneObject* t = files_.loadTemplate(world_, path)) return t;
     } catch (const LoadError& e) {
@@ -168,7 +187,7 @@ class Builder {
     if (r.size() == 1 && r.contains("template") && r["template"].is_string()) {
       const std::string path = r["template"].get<std::string>();
       if (auto problem = resourcePathProblem(path)) {
-        err = "template path \"" + path + "\" " + *problem;
+        err = "template path " + quotedPath(path) + " " + *problem;
         return {};
       }
       try {
@@ -183,14 +202,17 @@ class Builder {
     return {};
   }
 
-  void component(SceneObject& o, const json& j, const std::string& path) {
+  void component(SceneObject& o, const json& j, const std::string& path, size_t inherited) {
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
       fail(path, "a component needs a \"type\" text");
     const std::string type = j["type"].get<std::string>();
     const ClassInfo* info = classes_.find(type);
     if (!info) fail(path, "unknown component \"" + type + "\"");
-    // On a copy of a template, a listed class already present is overridden, not added.
-    Component* c = o.getComponent(type);
+    // On a copy of a template, a listed class the template has is overridden, not added; any
+    // other listed component is added, even a second one of a class.
+    Component* c = nullptr;
+    for (size_t i = 0; i < inherited && !c; ++i)
+      if (&o.components()[i]->classInfo() == info) c = o.components()[i].get();
     if (!c) c = &world_.addComponent(o, *info);
     size_t index = 0;
     while (o.components()[index].get() != c) ++index;
@@ -243,7 +265,8 @@ SceneFiles::SceneFiles(AssetRoot root, const ClassRegistry& classes)
   for (const auto& n : doc) {
     if (!n.is_string()) throw LoadError(file.string() + ": scene names must be texts");
     if (auto problem = resourcePathProblem(n.get<std::string>()))
-      throw LoadError(file.string() + ": scene name \"" + n.get<std::string>() + "\" " + *problem);
+      throw LoadError(file.string() + ": scene name " + quotedPath(n.get<std::string>()) + " " +
+                      *problem);
     buildOrder_.push_back(n.get<std::string>());
   }
 }
@@ -251,7 +274,7 @@ SceneFiles::SceneFiles(AssetRoot root, const ClassRegistry& classes)
 std::unique_ptr<PreparedScene> SceneFiles::prepare(const std::string& name,
                                                    std::atomic<float>* progress) {
   const auto file = root_.file("scenes", name, ".json");
-  if (!std::filesystem::exists(file)) throw LoadError("scene '" + name + "': no file " + file.string());
+  if (!isFile(file)) throw LoadError("scene '" + name + "': no file " + file.string());
   const std::string text = readFile(file, "scene '" + name + "'");
   if (progress) progress->store(0.5f);
   auto p = prepareText(name, file.string(), text);
@@ -282,8 +305,7 @@ SceneObject* SceneFiles::loadTemplate(World& world, std::string_view resourcePat
   const std::string path(resourcePath);
   if (SceneObject* t = world.findTemplate(path)) return t;
   const auto file = root_.file("templates", path, ".json");
-  if (!std::filesystem::exists(file))
-    throw LoadError("template \"" + path + "\": no file " + file.string());
+  if (!isFile(file)) throw LoadError("template \"" + path + "\": no file " + file.string());
   return loadTemplateText(world, path, file.string(), readFile(file, "template \"" + path + "\""));
 }
 
@@ -295,23 +317,33 @@ SceneObject* SceneFiles::loadTemplateText(World& world, const std::string& path,
 SceneObject* SceneFiles::buildTemplate(World& world, const std::string& path,
                                        const std::string& label, const json& doc) {
   if (auto problem = resourcePathProblem(path))
-    throw LoadError("template path \"" + path + "\" " + *problem);
+    throw LoadError("template path " + quotedPath(path) + " " + *problem);
   // A template that refers to itself (or a cycle of them) gets the object under construction.
   if (SceneObject* t = world.findTemplate(path)) return t;
   if (!doc.is_object() || !doc.contains("object") || doc.size() != 1)
     throw LoadError(label + ": a template file is {\"object\": {...}}");
-  loading_.push_back(path);
+  // Templates built while this one is (those it refers to) may point back at it: if it fails,
+  // they go too, or they would keep a reference to the discarded object.
+  const size_t builtBefore = built_.size();
+  ++depth_;
   Builder b(world, *this, classes_, label, path);
   SceneObject* root = nullptr;
   try {
     root = &b.object(doc["object"], nullptr, "");
     b.resolveReferences();
   } catch (...) {
-    loading_.pop_back();
+    --depth_;
     if (!b.roots().empty()) world.discardTemplate(*b.roots().front());
+    for (size_t i = built_.size(); i > builtBefore; --i)
+      if (SceneObject* t = world.findTemplate(built_[i - 1])) world.discardTemplate(*t);
+    built_.resize(builtBefore);
     throw;
   }
-  loading_.pop_back();
+  // Once the outermost template stands, everything it pulled in stays.
+  if (--depth_ == 0)
+    built_.clear();
+  else
+    built_.push_back(path);
   return root;
 }
 

@@ -47,7 +47,8 @@ class SceneFiles : public SceneSource, public TemplateSource {
   AssetRoot root_;
   const ClassRegistry& classes_;
   std::vector<std::string> buildOrder_;
-  std::vector<std::string> loading_;  // templates being built, to catch cycles
+  int depth_ = 0;                   // templates being built, one inside another
+  std::vector<std::string> built_;  // templates finished inside the outermost one being built
 };
 
 }  // namespace horde

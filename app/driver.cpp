@@ -7,6 +7,7 @@
 
 #include "engine/data/json_value.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
 namespace horde {
@@ -434,12 +435,15 @@ json Driver::handle(const json& cmd) {
   if (name == "screen") {
     json texts = json::array(), buttons = json::array();
     for (SceneObject* o : w.objects()) {
-      if (!o->activeInHierarchy()) continue;
-      for (auto* t : o->getComponents<Text>())
-        if (t->enabled()) texts.push_back({{"path", o->path()}, {"text", t->text}});
+      if (!isShown(*o)) continue;
+      for (auto* t : o->getComponents<Text>()) {
+        if (!t->enabled()) continue;
+        json entry = {{"path", o->path()}, {"text", t->shownText()}};
+        if (t->shownText() != t->text) entry["markup"] = t->text;
+        texts.push_back(entry);
+      }
       for (auto* b : o->getComponents<Button>())
-        if (b->enabled() && b->interactable)
-          buttons.push_back({{"path", o->path()}, {"label", b->label()}});
+        if (b->clickable()) buttons.push_back({{"path", o->path()}, {"label", b->label()}});
     }
     return {{"texts", texts}, {"buttons", buttons}};
   }

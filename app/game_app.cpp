@@ -4,6 +4,7 @@
 #include "engine/store/memory_store.h"
 #include "engine/store/sqlite_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 #include "game/register_game.h"
 
 namespace horde {
@@ -41,11 +42,15 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   world_->provide<PreferenceStore>(store_.get());
   world_->provide<HostBridge>(host_.get());
   world_->provide<Calendar>(calendar_.get());
+  screen_ = options_.screen;
+  world_->provide<Screen>(&screen_);
+  ui_ = installUi(*world_);
 }
 
 GameApp::~GameApp() {
   // Components may touch the services while they go away: the world goes first.
   world_.reset();
+  ui_.reset();
 }
 
 void GameApp::boot() {

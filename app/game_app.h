@@ -11,8 +11,11 @@
 #include "engine/host/scripted_host.h"
 #include "engine/locale/calendar.h"
 #include "engine/store/preference_store.h"
+#include "engine/ui/screen.h"
 
 namespace horde {
+
+class UiSystem;
 
 struct GameOptions {
   uint64_t seed = 20261223;          // the one random generator's seed
@@ -24,6 +27,7 @@ struct GameOptions {
   std::string locale{};              // culture of the long date text; empty: the process's
   bool echoLog = true;               // debug log also on stderr
   std::string appServicesObject = "UIData";  // the object the host's callbacks address
+  Screen screen{};                    // screen size in pixels (headless: fixed)
 };
 
 class GameApp {
@@ -51,6 +55,8 @@ class GameApp {
   std::unique_ptr<PreferenceStore> store_;
   std::unique_ptr<ScriptedHost> host_;
   std::unique_ptr<Calendar> calendar_;
+  Screen screen_;
+  std::unique_ptr<UiSystem> ui_;
 };
 
 // Registers every component class the scenes may name (engine and game).

@@ -9,6 +9,7 @@ const char* kindName(FieldKind k) {
     case FieldKind::Int: return "integer";
     case FieldKind::Float: return "number";
     case FieldKind::String: return "text";
+    case FieldKind::Vec2: return "2D vector";
     case FieldKind::Vec3: return "vector";
     case FieldKind::Color: return "colour";
     case FieldKind::Object: return "object reference";

@@ -20,7 +20,7 @@
 
 namespace horde {
 
-enum class FieldKind { Bool, Int, Float, String, Vec3, Color, Object, Component, List };
+enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, Object, Component, List };
 
 struct FieldType {
   FieldKind kind = FieldKind::Int;
@@ -149,6 +149,19 @@ struct FieldCodec<glm::vec3> {
     const auto& x = v.as<glm::vec3>();
     if (!std::isfinite(x.x) || !std::isfinite(x.y) || !std::isfinite(x.z))
       return "vector is not finite";
+    out = x;
+    return {};
+  }
+};
+
+template <>
+struct FieldCodec<glm::vec2> {
+  static FieldType type() { return {FieldKind::Vec2}; }
+  static Value get(const glm::vec2& x) { return x; }
+  static std::string set(glm::vec2& out, const Value& v) {
+    if (!v.is<glm::vec2>()) return reflect_detail::expected("a 2D vector [x, y]", v);
+    const auto& x = v.as<glm::vec2>();
+    if (!std::isfinite(x.x) || !std::isfinite(x.y)) return "vector is not finite";
     out = x;
     return {};
   }

@@ -13,6 +13,7 @@ const char* Value::typeName() const {
     case 6: return "a colour";
     case 7: return "an object reference";
     case 8: return "a list";
+    case 9: return "a 2D vector";
   }
   return "?";
 }

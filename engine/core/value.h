@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -21,7 +22,7 @@ using ValueList = std::vector<Value>;
 struct Value {
   using Data =
       std::variant<std::monostate, bool, int64_t, double, std::string, glm::vec3, glm::vec4,
-                   ObjectRef, ValueList>;
+                   ObjectRef, ValueList, glm::vec2>;
   Data data;
 
   Value() = default;
@@ -32,6 +33,7 @@ struct Value {
   Value(float f) : data(double{f}) {}
   Value(std::string s) : data(std::move(s)) {}
   Value(const char* s) : data(std::string(s)) {}
+  Value(glm::vec2 v) : data(v) {}
   Value(glm::vec3 v) : data(v) {}
   Value(glm::vec4 v) : data(v) {}
   Value(ObjectRef r) : data(r) {}

@@ -58,6 +58,12 @@ std::string scalarFromJson(const json& j, FieldKind kind, const RefResolver& ref
       if (!j.is_string()) return expected("a text", j);
       out = j.get<std::string>();
       return {};
+    case FieldKind::Vec2: {
+      float v[2];
+      if (!finiteNumbers(j, 2, v)) return expected("a 2D vector of 2 finite numbers", j);
+      out = glm::vec2(v[0], v[1]);
+      return {};
+    }
     case FieldKind::Vec3: {
       float v[3];
       if (!finiteNumbers(j, 3, v)) return expected("a vector of 3 finite numbers", j);
@@ -141,6 +147,8 @@ json jsonFromValue(const Value& v) {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, std::monostate>) {
           return nullptr;
+        } else if constexpr (std::is_same_v<T, glm::vec2>) {
+          return json::array({x.x, x.y});
         } else if constexpr (std::is_same_v<T, glm::vec3>) {
           return json::array({x.x, x.y, x.z});
         } else if constexpr (std::is_same_v<T, glm::vec4>) {

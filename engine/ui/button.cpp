@@ -2,7 +2,12 @@
 
 #include <charconv>
 
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/joystick.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 
 namespace horde {
@@ -43,8 +48,16 @@ void Button::describe(ClassBuilder<Button>& b) {
       .field("onClickArgument", &Button::onClickArgument);
 }
 
+bool Button::clickable() const { return interactable && enabled() && isShown(object()); }
+
+ButtonState Button::state() const {
+  if (!interactable || !enabled()) return ButtonState::Disabled;
+  if (pressed_ && hovered_) return ButtonState::Pressed;
+  return hovered_ ? ButtonState::Highlighted : ButtonState::Normal;
+}
+
 bool Button::click() {
-  if (!object().activeInHierarchy() || !enabled() || !interactable) return false;
+  if (!clickable()) return false;
   if (!onClickOperation.empty()) {
     SceneObject* target = onClickObject.get();
     Component* c = target ? target->getComponent(onClickComponent) : nullptr;
@@ -70,14 +83,19 @@ bool Button::click() {
 }
 
 std::string Button::label() const {
-  if (auto* t = object().getComponentInChildren<Text>()) return t->text;
+  if (auto* t = object().getComponentInChildren<Text>()) return t->shownText();
   return {};
 }
 
 void registerUiClasses(ClassRegistry& classes) {
+  classes.add<Canvas>("Canvas");
+  classes.add<RectTransform>("RectTransform");
   classes.add<Text>("Text");
   classes.add<Image>("Image");
+  classes.add<Slider>("Slider");
   classes.add<Button>("Button");
+  classes.add<VerticalLayoutGroup>("VerticalLayoutGroup");
+  classes.add<Joystick>("Joystick");
 }
 
 }  // namespace horde

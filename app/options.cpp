@@ -22,7 +22,8 @@ double parseNumber(const std::string& flag, const std::string& v) {
 
 std::string usage() {
   return "usage: horde [--headless [--driver]] [--seed N] [--data-dir DIR] [--frame-dt S]\n"
-         "             [--seconds S] [--today YYYY-MM-DD] [--locale NAME] [--assets DIR]\n";
+         "             [--seconds S] [--today YYYY-MM-DD] [--locale NAME] [--assets DIR]\n"
+         "             [--screen WxH]\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -54,6 +55,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       const double d = parseNumber(a, value());
       if (d < 0 || d > 86400) bad(a, "must be from 0 to 86400");
       cl.seconds = d;
+    } else if (a == "--screen") {
+      const std::string& v = value();
+      const size_t x = v.find('x');
+      int w = 0, h = 0;
+      auto okNum = [](std::string_view t, int& out) {
+        auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+        return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size();
+      };
+      if (x == std::string::npos || !okNum(std::string_view(v).substr(0, x), w) ||
+          !okNum(std::string_view(v).substr(x + 1), h) || w < 64 || h < 64 || w > 16384 || h > 16384)
+        bad(a, "expected WIDTHxHEIGHT, each 64 to 16384 pixels, got " + v);
+      cl.game.screen = Screen{w, h};
     } else if (a == "--data-dir") {
       const std::string& v = value();
       if (v.empty() || v.find('\0') != std::string::npos) bad(a, "needs a folder");

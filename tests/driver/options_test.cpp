@@ -36,6 +36,9 @@ TEST(Options, AcceptedValuesLand) {
   EXPECT_EQ(*cl.game.today, (CivilDate{2028, 2, 29}));
   EXPECT_EQ(cl.game.locale, "zh_CN");
   EXPECT_TRUE(parseCommandLine({"--help"}).help);
+  const Screen s = parseCommandLine({"--screen", "1920x1080"}).game.screen;
+  EXPECT_EQ(s.width, 1920);
+  EXPECT_EQ(s.height, 1080);
 }
 
 TEST(Options, BoundsAndFormatsPerFlag) {
@@ -49,6 +52,13 @@ TEST(Options, BoundsAndFormatsPerFlag) {
       {{"--seed", "12abc"}, false},
       {{"--seed", ""}, false},
       {{"--seed", "18446744073709551616"}, false},
+      {{"--screen", "1920x1080"}, true},
+      {{"--screen", "64x64"}, true},
+      {{"--screen", "63x720"}, false},
+      {{"--screen", "1280"}, false},
+      {{"--screen", "1280x"}, false},
+      {{"--screen", "x720"}, false},
+      {{"--screen", "1280x720x3"}, false},
       {{"--frame-dt", "1"}, true},
       {{"--frame-dt", "0.0001"}, true},
       {{"--frame-dt", "0"}, false},

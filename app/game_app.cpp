@@ -3,6 +3,12 @@
 #include "engine/data/load_error.h"
 #include "engine/store/memory_store.h"
 #include "engine/store/sqlite_store.h"
+#include "engine/anim/anim_library.h"
+#include "engine/anim/anim_module.h"
+#include "engine/audio/audio_module.h"
+#include "engine/audio/audio_system.h"
+#include "engine/render/render_assets.h"
+#include "engine/render/render_module.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
 #include "game/register_game.h"
@@ -11,6 +17,9 @@ namespace horde {
 
 void registerAllClasses(ClassRegistry& classes) {
   registerUiClasses(classes);
+  registerAnimClasses(classes);
+  registerAudioClasses(classes);
+  registerRenderClasses(classes);
   registerGameClasses(classes);
 }
 
@@ -21,6 +30,9 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
       AssetRoot(options_.assets.empty() ? AssetRoot::defaultRoot() : options_.assets),
       world_->classes());
   world_->setSceneSource(scenes_.get());
+  anim_ = installAnimation(*world_, scenes_->root());
+  audio_ = installAudio(*world_, scenes_->root());
+  render_ = installRender(*world_, scenes_->root());
   world_->setTemplateSource(scenes_.get());
 
   if (options_.memoryStore) {

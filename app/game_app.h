@@ -11,11 +11,14 @@
 #include "engine/host/scripted_host.h"
 #include "engine/locale/calendar.h"
 #include "engine/store/preference_store.h"
-#include "engine/ui/screen.h"
+#include "engine/core/screen.h"
 
 namespace horde {
 
 class UiSystem;
+class AnimControllerLibrary;
+class AudioSystem;
+class RenderAssets;
 
 struct GameOptions {
   uint64_t seed = 20261223;          // the one random generator's seed
@@ -57,6 +60,9 @@ class GameApp {
   std::unique_ptr<Calendar> calendar_;
   Screen screen_;
   std::unique_ptr<UiSystem> ui_;
+  std::unique_ptr<AnimControllerLibrary> anim_;
+  std::unique_ptr<AudioSystem> audio_;
+  std::unique_ptr<RenderAssets> render_;
 };
 
 // Registers every component class the scenes may name (engine and game).

@@ -7,7 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/world.h"
-#include "engine/ui/screen.h"
+#include "engine/core/screen.h"
 #include "engine/ui/ui_types.h"
 
 namespace horde {

@@ -7,6 +7,7 @@
 #include "engine/anim/anim_module.h"
 #include "engine/audio/audio_module.h"
 #include "engine/audio/audio_system.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/render_assets.h"
 #include "engine/render/render_module.h"
 #include "engine/ui/button.h"
@@ -20,6 +21,7 @@ void registerAllClasses(ClassRegistry& classes) {
   registerAnimClasses(classes);
   registerAudioClasses(classes);
   registerRenderClasses(classes);
+  registerPhysicsClasses(classes);
   registerGameClasses(classes);
 }
 
@@ -30,6 +32,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
       AssetRoot(options_.assets.empty() ? AssetRoot::defaultRoot() : options_.assets),
       world_->classes());
   world_->setSceneSource(scenes_.get());
+  physics_ = installPhysics(*world_);
   anim_ = installAnimation(*world_, scenes_->root());
   audio_ = installAudio(*world_, scenes_->root());
   render_ = installRender(*world_, scenes_->root());

@@ -19,6 +19,7 @@ class UiSystem;
 class AnimControllerLibrary;
 class AudioSystem;
 class RenderAssets;
+class PhysicsWorld;
 
 struct GameOptions {
   uint64_t seed = 20261223;          // the one random generator's seed
@@ -63,6 +64,7 @@ class GameApp {
   std::unique_ptr<AnimControllerLibrary> anim_;
   std::unique_ptr<AudioSystem> audio_;
   std::unique_ptr<RenderAssets> render_;
+  std::unique_ptr<PhysicsWorld> physics_;
 };
 
 // Registers every component class the scenes may name (engine and game).

@@ -11,6 +11,9 @@
 //   onLateUpdate every frame, after all updates, timed sequences and delayed calls
 //   onGui        every frame, in the drawing phase
 //   onDestroyed  once, at the end of the frame in which the object goes away
+//   onEnable / onDisable  whenever the component starts or stops taking part (enabled and its
+//                object active): after onCreated, on (de)activation, on setEnabled, and
+//                onDisable before onDestroyed
 #include <string_view>
 
 #include "engine/core/task.h"
@@ -35,6 +38,10 @@ class Component {
   virtual void onLateUpdate() {}
   virtual void onGui() {}
   virtual void onDestroyed() {}
+  // The component starts or stops taking part: after onCreated, on (de)activation of its
+  // object, on setEnabled, and before onDestroyed (then onDisable).
+  virtual void onEnable() {}
+  virtual void onDisable() {}
 
   SceneObject& object() const { return *object_; }
   Transform& transform() const;
@@ -42,7 +49,8 @@ class Component {
   const ClassInfo& classInfo() const { return *info_; }
   // Disabled components get no step, update or GUI hooks.
   bool enabled() const { return enabled_; }
-  void setEnabled(bool e) { enabled_ = e; }
+  // Switching a created component of an active object on or off calls onEnable / onDisable.
+  void setEnabled(bool e);
   bool started() const { return started_; }
 
   // Runs a timed sequence owned by this component; it ends when the object is destroyed.

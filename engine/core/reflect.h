@@ -268,6 +268,14 @@ class ClassBuilder {
   requires std::is_base_of_v<B, T> ClassBuilder& field(std::string name, V B::*member) {
     return addField<V, B>(std::move(name), member, false);
   }
+  // A field the scene may set, with a check of the value: `check` returns what is wrong with
+  // it (an empty text when it is fine), and a refused value leaves the field as it was.
+  template <class V, class B, class Check>
+  requires std::is_base_of_v<B, T> && std::is_invocable_r_v<std::string, Check, const V&>
+  ClassBuilder& field(std::string name, V B::*member, Check check) {
+    return addField<V, B>(std::move(name), member, false,
+                          std::function<std::string(const V&)>(std::move(check)));
+  }
   // A field only code writes: readable by the driver, refused in scene files.
   template <class V, class B>
   requires std::is_base_of_v<B, T> ClassBuilder& hidden(std::string name, V B::*member) {
@@ -293,7 +301,8 @@ class ClassBuilder {
 
  private:
   template <class V, class B>
-  ClassBuilder& addField(std::string name, V B::*member, bool hidden) {
+  ClassBuilder& addField(std::string name, V B::*member, bool hidden,
+                         std::function<std::string(const V&)> check = {}) {
     FieldInfo f;
     f.name = std::move(name);
     f.type = FieldCodec<V>::type();
@@ -301,9 +310,19 @@ class ClassBuilder {
     f.get = [member](const Component& c) {
       return FieldCodec<V>::get(static_cast<const T&>(c).*member);
     };
-    f.set = [member](Component& c, const Value& v) {
-      return FieldCodec<V>::set(static_cast<T&>(c).*member, v);
-    };
+    if (check) {
+      f.set = [member, check](Component& c, const Value& v) -> std::string {
+        V parsed{};
+        std::string err = FieldCodec<V>::set(parsed, v);
+        if (err.empty()) err = check(parsed);
+        if (err.empty()) static_cast<T&>(c).*member = std::move(parsed);
+        return err;
+      };
+    } else {
+      f.set = [member](Component& c, const Value& v) {
+        return FieldCodec<V>::set(static_cast<T&>(c).*member, v);
+      };
+    }
     info_.fields.push_back(std::move(f));
     return *this;
   }

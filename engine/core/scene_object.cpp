@@ -28,6 +28,11 @@ void SceneObject::refreshActive(bool parentActive) {
   const bool was = activeInHierarchy_;
   activeInHierarchy_ = parentActive && activeSelf_;
   if (activeInHierarchy_ && !was && !template_) world_.onActivated(*this);
+  if (!activeInHierarchy_ && was && !template_)
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component& c = *components_[i];
+      if (c.created_ && !c.dead_ && c.enabled_) c.onDisable();
+    }
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(activeInHierarchy_);
 }
 

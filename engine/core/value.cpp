@@ -2,6 +2,8 @@
 
 namespace horde {
 
+bool Value::operator==(const Value& o) const { return data == o.data; }
+
 const char* Value::typeName() const {
   switch (data.index()) {
     case 0: return "nothing";

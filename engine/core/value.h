@@ -39,6 +39,7 @@ struct Value {
   Value(ObjectRef r) : data(r) {}
   Value(ValueList l) : data(std::move(l)) {}
 
+  bool operator==(const Value& o) const;
   bool isNone() const { return std::holds_alternative<std::monostate>(data); }
   template <class T>
   bool is() const { return std::holds_alternative<T>(data); }

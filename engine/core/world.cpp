@@ -90,6 +90,7 @@ Component& World::addComponent(SceneObject& o, const ClassInfo& info) {
 void World::runCreated(Component& c) {
   c.created_ = true;
   c.onCreated();
+  if (!c.dead_ && c.enabled_ && c.object_->activeInHierarchy_) c.onEnable();
 }
 
 void World::queueStart(Component& c) {
@@ -102,6 +103,7 @@ void World::onActivated(SceneObject& o) {
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     if (!c.created_) runCreated(c);
+    else if (c.enabled_ && !c.dead_) c.onEnable();
     if (!c.started_ && !c.startQueued_) queueStart(c);
   }
 }
@@ -262,7 +264,9 @@ void World::endOfFrameDestruction() {
     for (SceneObject* o : batch)
       for (size_t i = 0; i < o->components_.size(); ++i) {
         Component& c = *o->components_[i];
-        if (c.created_ && !c.dead_) c.onDestroyed();
+        if (!c.created_ || c.dead_) continue;
+        if (c.enabled_ && o->activeInHierarchy_) c.onDisable();
+        c.onDestroyed();
       }
     // onDestroyed may have destroyed more; those go in the next round of this loop.
     for (SceneObject* o : batch)

@@ -284,3 +284,47 @@ TEST_F(Lifecycle, AddingAnUnregisteredClassThrows) {
 
 }  // namespace
 }  // namespace horde::test
+
+namespace horde::test {
+namespace {
+
+struct Switchable : Component {
+  static void describe(ClassBuilder<Switchable>&) {}
+  void onCreated() override { note(object().name() + ".created"); }
+  void onEnable() override { note(object().name() + ".enable"); }
+  void onDisable() override { note(object().name() + ".disable"); }
+  void onDestroyed() override { note(object().name() + ".destroyed"); }
+};
+
+// Every way a component starts or stops taking part is announced once, in order.
+TEST_F(Lifecycle, EnableAndDisableFollowEveryChangeOfTakingPart) {
+  world.classes().add<Switchable>("Switchable");
+  SceneObject& parent = world.createObject("p");
+  SceneObject& o = world.createObject("o", &parent);
+  auto& s = o.addComponent<Switchable>();
+  s.setEnabled(false);
+  s.setEnabled(false);  // no change, no hook
+  parent.setActive(false);
+  s.setEnabled(true);  // enabled while inactive: nothing yet
+  parent.setActive(true);
+  o.setActive(false);
+  o.setActive(true);
+  world.destroy(parent);
+  frames(1);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"o.created", "o.enable", "o.disable", "o.enable",
+                                                 "o.disable", "o.enable", "o.disable",
+                                                 "o.destroyed"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectIsEnabledOnlyWhenFirstActivated) {
+  world.classes().add<Switchable>("Switchable");
+  SceneObject& o = world.createObject("o");
+  o.setActive(false);
+  o.addComponent<Switchable>();
+  EXPECT_TRUE(journal().empty());
+  o.setActive(true);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"o.created", "o.enable"}));
+}
+
+}  // namespace
+}  // namespace horde::test

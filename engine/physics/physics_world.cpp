@@ -1,0 +1,588 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include <glm/gtc/quaternion.hpp>
+#include "engine/physics/internal/bullet.h"
+
+#include "engine/physics/internal/bullet_shapes.h"
+
+namespace horde {
+
+namespace {
+
+constexpr float kMinExtent = 1e-4f;    // a zero-sized shape still has a tiny body
+constexpr float kMaxRayLength = 1e5f;  // 100 km: far beyond any scene, still float-precise
+constexpr int kPoolSize = 8192;        // contact manifolds and algorithms held without the heap
+
+bool switchedOn(const Collider& c) {
+  const SceneObject& o = c.object();
+  return c.enabled() && o.activeInHierarchy() && !o.destroying();
+}
+
+btVector3 toBt(const glm::vec3& v) {
+  return {v.x, v.y, v.z};
+}
+glm::vec3 toGlm(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
+  return info;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  struct Body {
+    Collider* collider = nullptr;
+    uint32_t gen = 1;    // changes whenever the collider leaves: old pairs no longer match
+    uint32_t order = 0;  // index of the collider among its object's components
+    uint64_t objectId = 0;
+    ColliderShape kind = ColliderShape::Sphere;
+    bool inWorld = false;
+    bool trigger = false;  // as entered into the collision world
+    bool placed = false;   // the pose below is valid
+    bool dirty = false;    // moved since the last step's contact search
+    bool badSize = false;  // the error line for a negative size was written
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 dims{0.0f};
+    int axis = 1;
+    std::unique_ptr<btConvexInternalShape> shape;
+    btCollisionObject object;
+  };
+
+  // A touching pair: (slot << 32 | gen) of each collider, the smaller first.
+  struct Pair {
+    uint64_t a = 0, b = 0;
+    auto operator<=>(const Pair&) const = default;
+  };
+
+  struct Entry {
+    uint64_t loId, hiId;
+    uint32_t loOrder, hiOrder;
+    uint32_t loSlot, loGen, hiSlot, hiGen;
+  };
+
+  // Only pairs that can report reach the contact search: a trigger on one side, two objects.
+  class PairFilter : public btOverlapFilterCallback {
+   public:
+    explicit PairFilter(const Impl& impl) : impl_(impl) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      const Body* a = impl_.bodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+      const Body* b = impl_.bodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+      return a && b && (a->trigger || b->trigger) && a->objectId != b->objectId;
+    }
+
+   private:
+    const Impl& impl_;
+  };
+
+  explicit Impl(World& w) : world(&w) {
+    collision.setForceUpdateAllAabbs(false);  // resting colliders keep their bounds
+    collision.getPairCache()->setOverlapFilterCallback(&filter);
+  }
+  ~Impl() {
+    for (auto& b : bodies)
+      if (b->inWorld) collision.removeCollisionObject(&b->object);
+  }
+
+  const Body* bodyOf(const btCollisionObject* o) const {
+    const int i = o ? o->getUserIndex() : -1;
+    return i >= 0 && static_cast<size_t>(i) < bodies.size() ? bodies[static_cast<size_t>(i)].get()
+                                                            : nullptr;
+  }
+  static uint64_t key(uint32_t slot, uint32_t gen) { return (uint64_t{slot} << 32) | gen; }
+  // The collider of (slot, gen) if it is still there and switched on.
+  Collider* live(uint32_t slot, uint32_t gen) const {
+    const Body& b = *bodies[slot];
+    return b.gen == gen && b.collider && switchedOn(*b.collider) ? b.collider : nullptr;
+  }
+
+  void add(Collider& c, PhysicsWorld& owner);
+  void remove(Collider& c);
+  void enter(Body& b);
+  void leave(Body& b);
+  // Places one collider; `forStep` decides whether it takes part in this step's contact search.
+  void sync(Body& b, bool forStep);
+  void syncAll(bool forStep);
+  void findContacts();
+  void report();
+  void tell(const Entry& e, bool loSide);
+  void abandon(const Entry& e);
+
+  World* world;  // null once the world is gone
+  btDefaultCollisionConfiguration config{poolSizes()};
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btCollisionWorld collision{&dispatcher, &broadphase, &config};
+  PairFilter filter{*this};
+
+  std::vector<std::unique_ptr<Body>> bodies;  // by slot; a freed slot keeps its body for reuse
+  std::vector<uint32_t> freeSlots;
+  size_t registered = 0;
+  size_t inWorld = 0;
+  std::vector<Pair> touching;  // after the last step, sorted
+  std::vector<Pair> current;
+  std::vector<Pair> began;
+  std::vector<Entry> entries;
+  uint64_t entryCount = 0;
+  uint64_t steps = 0;
+};
+
+// ---- colliders in and out ------------------------------------------------------------------
+
+void PhysicsWorld::Impl::add(Collider& c, PhysicsWorld& owner) {
+  uint32_t slot;
+  if (!freeSlots.empty()) {
+    slot = freeSlots.back();
+    freeSlots.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(bodies.size());
+    bodies.push_back(std::make_unique<Body>());
+  }
+  Body& b = *bodies[slot];
+  if (!b.shape || b.kind != c.shape()) {
+    switch (c.shape()) {
+      case ColliderShape::Sphere:
+        b.shape = std::make_unique<btSphereShape>(0.5f);
+        break;
+      case ColliderShape::Capsule:
+        b.shape = std::make_unique<physics_detail::CapsuleShape>();
+        break;
+      case ColliderShape::Box:
+        b.shape = std::make_unique<physics_detail::BoxShape>();
+        break;
+    }
+    b.kind = c.shape();
+    b.object.setCollisionShape(b.shape.get());
+  }
+  b.object.setUserIndex(static_cast<int>(slot));
+  b.collider = &c;
+  b.objectId = c.object().id();
+  const auto& comps = c.object().components();
+  b.order = 0;
+  while (b.order < comps.size() && comps[b.order].get() != &c) ++b.order;
+  b.inWorld = b.placed = b.dirty = b.badSize = false;
+  c.physics_ = &owner;
+  c.slot_ = slot;
+  ++registered;
+}
+
+void PhysicsWorld::Impl::remove(Collider& c) {
+  Body& b = *bodies[c.slot_];
+  if (b.inWorld) leave(b);
+  ++b.gen;
+  b.collider = nullptr;
+  freeSlots.push_back(c.slot_);
+  c.physics_ = nullptr;
+  c.slot_ = Collider::kNoSlot;
+  --registered;
+}
+
+void PhysicsWorld::Impl::enter(Body& b) {
+  b.trigger = b.collider->isTrigger;  // read by the pair filter as the body goes in
+  b.object.forceActivationState(ACTIVE_TAG);
+  b.dirty = true;
+  collision.addCollisionObject(&b.object);
+  b.inWorld = true;
+  ++inWorld;
+}
+
+void PhysicsWorld::Impl::leave(Body& b) {
+  collision.removeCollisionObject(&b.object);
+  b.inWorld = false;
+  ++b.gen;
+  --inWorld;
+}
+
+// ---- placing -------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::sync(Body& b, bool forStep) {
+  Collider& c = *b.collider;
+  if (!switchedOn(c)) {
+    if (b.inWorld) leave(b);
+    return;
+  }
+  // A trigger that turns plain (or back) re-enters: its pairs are filtered as it goes in.
+  if (b.inWorld && b.trigger != c.isTrigger) leave(b);
+
+  const SceneObject& o = c.object();
+  const Transform& t = o.transform();
+  glm::vec3 position;
+  glm::quat rotation;
+  glm::vec3 scale;
+  if (!o.parent()) {
+    rotation = t.localRotation();
+    scale = t.localScale();
+    position = t.localPosition() + rotation * (scale * c.center);
+  } else {
+    rotation = t.rotation();
+    scale = t.lossyScale();
+    position = t.transformPoint(c.center);
+  }
+  scale = glm::abs(scale);
+
+  glm::vec3 dims{0.0f};
+  int axis = 1;
+  const char* negative = nullptr;
+  switch (b.kind) {
+    case ColliderShape::Sphere: {
+      const auto& s = static_cast<const SphereCollider&>(c);
+      if (s.radius < 0) negative = "radius";
+      dims.x = std::max(s.radius, 0.0f) * std::max({scale.x, scale.y, scale.z});
+      break;
+    }
+    case ColliderShape::Capsule: {
+      const auto& s = static_cast<const CapsuleCollider&>(c);
+      if (s.radius < 0) negative = "radius";
+      if (s.height < 0) negative = "height";
+      axis = static_cast<int>(s.direction);
+      const float radius =
+          std::max(s.radius, 0.0f) * std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+      const float height = std::max(s.height, 0.0f) * scale[axis];
+      dims.x = radius;
+      dims.y = std::max(0.0f, 0.5f * height - radius);
+      break;
+    }
+    case ColliderShape::Box: {
+      const auto& s = static_cast<const BoxCollider&>(c);
+      if (s.size.x < 0 || s.size.y < 0 || s.size.z < 0) negative = "size";
+      dims = 0.5f * glm::max(s.size, glm::vec3(0.0f)) * scale;
+      break;
+    }
+  }
+  if (negative && !b.badSize)
+    world->log().error(c.classInfo().name + " on '" + o.path() + "': " + negative +
+                       " is negative; treated as 0");
+  b.badSize = negative != nullptr;
+
+  const bool moved = !b.placed || position != b.position || rotation != b.rotation ||
+                     dims != b.dims || axis != b.axis;
+  if (moved) {
+    switch (b.kind) {
+      case ColliderShape::Sphere:
+        static_cast<btSphereShape&>(*b.shape).setUnscaledRadius(std::max(dims.x, kMinExtent));
+        break;
+      case ColliderShape::Capsule:
+        static_cast<physics_detail::CapsuleShape&>(*b.shape).set(axis, std::max(dims.x, kMinExtent),
+                                                                 dims.y);
+        break;
+      case ColliderShape::Box:
+        static_cast<physics_detail::BoxShape&>(*b.shape).setHalfExtents(
+            toBt(glm::max(dims, glm::vec3(kMinExtent))));
+        break;
+    }
+    b.object.setWorldTransform(
+        btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), toBt(position)));
+    b.position = position;
+    b.rotation = rotation;
+    b.dims = dims;
+    b.axis = axis;
+    b.placed = true;
+    b.dirty = true;
+  }
+  // Contacts are searched only where something moved; resting pairs keep last step's result.
+  if (!b.inWorld)
+    enter(b);
+  else if (forStep || moved)
+    b.object.forceActivationState(b.dirty ? ACTIVE_TAG : ISLAND_SLEEPING);
+  if (forStep) b.dirty = false;
+}
+
+void PhysicsWorld::Impl::syncAll(bool forStep) {
+  for (auto& b : bodies)
+    if (b->collider) sync(*b, forStep);
+}
+
+// ---- contacts and entries ------------------------------------------------------------------
+
+void PhysicsWorld::Impl::findContacts() {
+  // Fresh points only where a collider moved: a cached point could outlive the touch.
+  const int before = dispatcher.getNumManifolds();
+  for (int i = 0; i < before; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (m->getBody0()->isActive() || m->getBody1()->isActive()) m->clearManifold();
+  }
+  collision.performDiscreteCollisionDetection();
+
+  current.clear();
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    bool touch = false;
+    for (int j = 0; j < m->getNumContacts() && !touch; ++j)
+      touch = m->getContactPoint(j).getDistance() <= 0;
+    if (!touch) continue;
+    const auto s0 = static_cast<uint32_t>(m->getBody0()->getUserIndex());
+    const auto s1 = static_cast<uint32_t>(m->getBody1()->getUserIndex());
+    const uint64_t k0 = key(s0, bodies[s0]->gen), k1 = key(s1, bodies[s1]->gen);
+    current.push_back({std::min(k0, k1), std::max(k0, k1)});
+  }
+  std::sort(current.begin(), current.end());
+  began.clear();
+  std::set_difference(current.begin(), current.end(), touching.begin(), touching.end(),
+                      std::back_inserter(began));
+  touching.swap(current);
+}
+
+void PhysicsWorld::Impl::report() {
+  entries.clear();
+  for (const Pair& p : began) {
+    uint32_t s0 = static_cast<uint32_t>(p.a >> 32), g0 = static_cast<uint32_t>(p.a);
+    uint32_t s1 = static_cast<uint32_t>(p.b >> 32), g1 = static_cast<uint32_t>(p.b);
+    if (bodies[s0]->objectId > bodies[s1]->objectId) {
+      std::swap(s0, s1);
+      std::swap(g0, g1);
+    }
+    const Body& lo = *bodies[s0];
+    const Body& hi = *bodies[s1];
+    entries.push_back({lo.objectId, hi.objectId, lo.order, hi.order, s0, g0, s1, g1});
+  }
+  // Not the contact search's order: by objects, then by collider on each object.
+  std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+    if (x.loId != y.loId) return x.loId < y.loId;
+    if (x.hiId != y.hiId) return x.hiId < y.hiId;
+    if (x.loOrder != y.loOrder) return x.loOrder < y.loOrder;
+    return x.hiOrder < y.hiOrder;
+  });
+  // Index loop: a callback may register colliders (the bodies grow; entries stay).
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    if (!live(e.loSlot, e.loGen) || !live(e.hiSlot, e.hiGen)) {
+      abandon(e);
+      continue;
+    }
+    ++entryCount;
+    tell(e, true);
+    tell(e, false);
+  }
+}
+
+// Every component of one side hears the other side's collider, while both stay switched on.
+void PhysicsWorld::Impl::tell(const Entry& e, bool loSide) {
+  const uint32_t selfSlot = loSide ? e.loSlot : e.hiSlot;
+  const uint32_t selfGen = loSide ? e.loGen : e.hiGen;
+  const uint32_t otherSlot = loSide ? e.hiSlot : e.loSlot;
+  const uint32_t otherGen = loSide ? e.hiGen : e.loGen;
+  Collider* self = live(selfSlot, selfGen);
+  if (!self) return abandon(e);
+  const size_t n = self->object().components().size();  // components added now wait
+  for (size_t i = 0; i < n; ++i) {
+    self = live(selfSlot, selfGen);
+    Collider* other = live(otherSlot, otherGen);
+    if (!self || !other) return abandon(e);
+    Component& c = *self->object().components()[i];
+    if (c.classInfo().hooks & kHookTrigger) c.onTriggerEnter(*other);
+  }
+}
+
+// A pair cut short: a side switched off counts as gone, so touching after it returns is new.
+void PhysicsWorld::Impl::abandon(const Entry& e) {
+  for (auto [slot, gen] : {std::pair{e.loSlot, e.loGen}, std::pair{e.hiSlot, e.hiGen}}) {
+    Body& b = *bodies[slot];
+    if (b.gen != gen || !b.collider || switchedOn(*b.collider)) continue;
+    if (b.inWorld)
+      leave(b);
+    else
+      ++b.gen;
+  }
+}
+
+// ---- PhysicsWorld --------------------------------------------------------------------------
+
+// Lives in the world's step system: it goes with the world and tells the physics so.
+struct PhysicsWorld::Link {
+  PhysicsWorld* physics = nullptr;
+  explicit Link(PhysicsWorld* p) : physics(p) {}
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+  ~Link() {
+    if (physics) {
+      physics->impl_->world = nullptr;
+      physics->link_ = nullptr;
+    }
+  }
+};
+
+PhysicsWorld::PhysicsWorld(World& world) {
+  if (world.service<PhysicsWorld>())
+    throw std::logic_error("installPhysics: this world already has a physics world");
+  impl_ = std::make_unique<Impl>(world);
+  auto link = std::make_shared<Link>(this);
+  link_ = link.get();
+  world.addSystem(SystemPhase::Step, [link] {
+    if (link->physics) link->physics->step();
+  });
+  world.provide<PhysicsWorld>(this);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  if (link_) link_->physics = nullptr;
+  if (World* w = impl_->world; w && w->service<PhysicsWorld>() == this)
+    w->provide<PhysicsWorld>(nullptr);
+  for (auto& b : impl_->bodies)
+    if (b->collider) {
+      b->collider->physics_ = nullptr;
+      b->collider->slot_ = Collider::kNoSlot;
+      b->collider = nullptr;
+    }
+}
+
+void PhysicsWorld::add(Collider& c) {
+  if (!c.physics_) impl_->add(c, *this);
+}
+
+void PhysicsWorld::remove(Collider& c) {
+  if (c.physics_ == this) impl_->remove(c);
+}
+
+void PhysicsWorld::switchedOff(Collider& c) {
+  // Only the generation moves here (Bullet is left alone while callbacks may be running);
+  // the next sync takes the body out or lets it back in as a new one.
+  if (c.physics_ == this) ++impl_->bodies[c.slot_]->gen;
+}
+
+void PhysicsWorld::step() {
+  ++impl_->steps;
+  impl_->syncAll(true);
+  impl_->findContacts();
+  impl_->report();
+}
+
+void PhysicsWorld::syncTransforms() {
+  impl_->syncAll(false);
+  impl_->collision.updateAabbs();
+}
+
+PhysicsStats PhysicsWorld::stats() const {
+  return {impl_->registered, impl_->inWorld, impl_->touching.size(), impl_->entryCount,
+          impl_->steps};
+}
+
+bool Collider::inPhysics() const {
+  return physics_ && physics_->impl_->bodies[slot_]->inWorld;
+}
+
+// ---- queries -------------------------------------------------------------------------------
+
+namespace {
+
+template <class Impl>
+bool queryable(const Impl& impl, const btBroadphaseProxy* proxy, bool includeTriggers) {
+  const auto* b = impl.bodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  return b && b->collider && (includeTriggers || !b->collider->isTrigger) &&
+         switchedOn(*b->collider);
+}
+
+}  // namespace
+
+std::vector<RayHit> PhysicsWorld::raycastAll(const glm::vec3& origin, const glm::vec3& direction,
+                                             float maxDistance, bool includeTriggers) const {
+  std::vector<RayHit> out;
+  raycastAll(origin, direction, maxDistance, includeTriggers, out);
+  return out;
+}
+
+void PhysicsWorld::raycastAll(const glm::vec3& origin, const glm::vec3& direction,
+                              float maxDistance, bool includeTriggers,
+                              std::vector<RayHit>& out) const {
+  out.clear();
+  const float length = glm::length(direction);
+  if (!(length > 1e-12f) || !std::isfinite(length) || !(maxDistance > 0)) return;
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(origin[i])) return;
+  const float reach = std::min(maxDistance, kMaxRayLength);
+  const btVector3 from = toBt(origin);
+  const btVector3 to = toBt(origin + direction * (reach / length));
+
+  struct Collector : btCollisionWorld::RayResultCallback {
+    const Impl& impl;
+    bool includeTriggers;
+    btVector3 from, to;
+    float reach;
+    std::vector<RayHit>& out;
+    Collector(const Impl& i, bool t, btVector3 f, btVector3 e, float r, std::vector<RayHit>& o)
+        : impl(i), includeTriggers(t), from(f), to(e), reach(r), out(o) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return RayResultCallback::needsCollision(proxy) && queryable(impl, proxy, includeTriggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+      const auto* b = impl.bodyOf(r.m_collisionObject);
+      const btVector3 normal =
+          normalInWorld ? r.m_hitNormalLocal
+                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      out.push_back({b->collider, &b->collider->object(), toGlm(from.lerp(to, r.m_hitFraction)),
+                     toGlm(normal), r.m_hitFraction * reach});
+      return m_closestHitFraction;  // unchanged: the ray goes on through every collider
+    }
+  } collector(*impl_, includeTriggers, from, to, reach, out);
+  impl_->collision.rayTest(from, to, collector);
+
+  std::sort(out.begin(), out.end(), [this](const RayHit& a, const RayHit& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    if (a.object->id() != b.object->id()) return a.object->id() < b.object->id();
+    return impl_->bodies[a.collider->slot_]->order < impl_->bodies[b.collider->slot_]->order;
+  });
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& center, float radius,
+                                                   bool includeTriggers) const {
+  std::vector<Collider*> out;
+  if (!(radius > 0) || !std::isfinite(radius)) return out;
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(center[i])) return out;
+
+  btSphereShape ball(radius);
+  btCollisionObject probe;
+  probe.setCollisionShape(&ball);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+
+  struct Collector : btCollisionWorld::ContactResultCallback {
+    const Impl& impl;
+    bool includeTriggers;
+    const btCollisionObject* probe;
+    std::vector<uint32_t> slots;
+    Collector(const Impl& i, bool t, const btCollisionObject* p)
+        : impl(i), includeTriggers(t), probe(p) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return ContactResultCallback::needsCollision(proxy) &&
+             queryable(impl, proxy, includeTriggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+      if (cp.getDistance() > 0) return 0;
+      const btCollisionObject* hit =
+          w0->getCollisionObject() == probe ? w1->getCollisionObject() : w0->getCollisionObject();
+      slots.push_back(static_cast<uint32_t>(hit->getUserIndex()));
+      return 0;
+    }
+  } collector(*impl_, includeTriggers, &probe);
+  impl_->collision.contactTest(&probe, collector);
+
+  std::sort(collector.slots.begin(), collector.slots.end());
+  collector.slots.erase(std::unique(collector.slots.begin(), collector.slots.end()),
+                        collector.slots.end());
+  for (uint32_t s : collector.slots) out.push_back(impl_->bodies[s]->collider);
+  std::sort(out.begin(), out.end(), [this](const Collider* a, const Collider* b) {
+    const auto& ba = *impl_->bodies[a->slot_];
+    const auto& bb = *impl_->bodies[b->slot_];
+    return ba.objectId != bb.objectId ? ba.objectId < bb.objectId : ba.order < bb.order;
+  });
+  return out;
+}
+
+// ---- installation --------------------------------------------------------------------------
+
+std::unique_ptr<PhysicsWorld> installPhysics(World& world) {
+  return std::make_unique<PhysicsWorld>(world);
+}
+
+}  // namespace horde

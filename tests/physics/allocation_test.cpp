@@ -1,0 +1,103 @@
+// Once warmed up, a physics step allocates nothing: neither our code nor the collision library.
+// Its own binary, as it replaces the global allocation functions.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void* countedMalloc(size_t n) {
+  if (counting) ++allocations;
+  return std::malloc(n);
+}
+void* bulletAlloc(size_t n) {
+  return countedMalloc(n);
+}
+void bulletFree(void* p) {
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(size_t n) {
+  if (void* p = countedMalloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
+
+namespace horde::test {
+namespace {
+
+struct EntryCounter : Component {
+  static void describe(ClassBuilder<EntryCounter>&) {}
+  static inline long entries = 0;
+  void onTriggerEnter(Component&) override { ++entries; }
+};
+
+TEST(PhysicsAllocation, WarmedUpStepsAllocateNothing) {
+  btAlignedAllocSetCustom(bulletAlloc, bulletFree);
+  World world{{.echoLog = false}};
+  registerPhysicsClasses(world.classes());
+  world.classes().add<EntryCounter>("EntryCounter");
+  auto physics = installPhysics(world);
+
+  // Two rows of triggers sliding past each other, so pairs begin and end all the time, over a
+  // row of resting plain boxes.
+  std::vector<SceneObject*> movers;
+  for (int i = 0; i < 100; ++i) {
+    for (int row = 0; row < 2; ++row) {
+      SceneObject& o = world.createObject("m");
+      o.transform().setLocalPosition({static_cast<float>(i) * 1.5f, 0, row * 0.9f});
+      auto& s = o.addComponent<SphereCollider>();
+      s.isTrigger = true;
+      s.radius = 0.5f;
+      o.addComponent<EntryCounter>();
+      movers.push_back(&o);
+    }
+    SceneObject& wall = world.createObject("wall");
+    wall.transform().setLocalPosition({static_cast<float>(i) * 1.5f, 0, -0.9f});
+    wall.addComponent<BoxCollider>();
+  }
+  const int period = 60;
+  auto move = [&](int step) {
+    const float phase = 6.2831853f * static_cast<float>(step % period) / period;
+    for (size_t k = 0; k < movers.size(); ++k) {
+      glm::vec3 p = movers[k]->transform().localPosition();
+      p.x = static_cast<float>(k / 2) * 1.5f + (k % 2 ? 1.0f : -1.0f) * 1.5f * std::sin(phase);
+      movers[k]->transform().setLocalPosition(p);
+    }
+  };
+  int s = 0;
+  for (; s < 3 * period; ++s) {
+    move(s);
+    physics->step();
+  }
+  const long warmEntries = EntryCounter::entries;
+  allocations = 0;
+  counting = true;
+  for (; s < 5 * period; ++s) {
+    move(s);
+    physics->step();
+  }
+  counting = false;
+  EXPECT_GT(EntryCounter::entries, warmEntries);  // the measured steps did report entries
+  EXPECT_GT(physics->stats().touchingPairs, 0u);
+  EXPECT_EQ(allocations, 0);
+}
+
+}  // namespace
+}  // namespace horde::test

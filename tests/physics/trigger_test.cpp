@@ -120,17 +120,24 @@ struct SwitchCase {
   std::function<void(SceneObject& obj, bool on)> set;
 };
 
-class SwitchOffOn : public PhysicsTest, public ::testing::WithParamInterface<SwitchCase> {};
+class SwitchOffOn : public PhysicsTest, public ::testing::WithParamInterface<SwitchCase> {
+ protected:
+  // A listening trigger "t" (child of "parent") touching a plain ball "b", entry heard.
+  SceneObject& touchingPair() {
+    SceneObject& parent = object("parent", {0, 0, 0});
+    SceneObject& t = object("t", {0, 0, 0}, &parent);
+    t.addComponent<SphereCollider>().isTrigger = true;
+    t.addComponent<Listener>();
+    ball("b", {0.6f, 0, 0}, 0.5f, false);
+    step();
+    EXPECT_EQ(takeHeard().size(), 2u);
+    return t;
+  }
+};
 
 TEST_P(SwitchOffOn, LeavesTheWorldAndTouchingAgainIsANewEntry) {
-  SceneObject& parent = object("parent", {0, 0, 0});
-  SceneObject& t = object("t", {0, 0, 0}, &parent);
-  auto& s = t.addComponent<SphereCollider>();
-  s.isTrigger = true;
-  t.addComponent<Listener>();
-  ball("b", {0.6f, 0, 0}, 0.5f, false);
-  step();
-  ASSERT_EQ(takeHeard().size(), 2u);
+  SceneObject& t = touchingPair();
+  auto& s = *t.getComponent<SphereCollider>();
   EXPECT_TRUE(s.inPhysics());
 
   GetParam().set(t, false);
@@ -150,14 +157,7 @@ TEST_P(SwitchOffOn, LeavesTheWorldAndTouchingAgainIsANewEntry) {
 
 // Off and on again between two steps, never seen off by a step: still a new touch.
 TEST_P(SwitchOffOn, OffAndOnBetweenTwoStepsIsANewEntry) {
-  SceneObject& parent = object("parent", {0, 0, 0});
-  SceneObject& t = object("t", {0, 0, 0}, &parent);
-  auto& s = t.addComponent<SphereCollider>();
-  s.isTrigger = true;
-  t.addComponent<Listener>();
-  ball("b", {0.6f, 0, 0}, 0.5f, false);
-  step();
-  ASSERT_EQ(takeHeard().size(), 2u);
+  SceneObject& t = touchingPair();
 
   GetParam().set(t, false);
   GetParam().set(t, true);

@@ -7,6 +7,7 @@
 #include "engine/anim/anim_module.h"
 #include "engine/audio/audio_module.h"
 #include "engine/audio/audio_system.h"
+#include "engine/nav/nav_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_assets.h"
 #include "engine/render/render_module.h"
@@ -22,6 +23,7 @@ void registerAllClasses(ClassRegistry& classes) {
   registerAudioClasses(classes);
   registerRenderClasses(classes);
   registerPhysicsClasses(classes);
+  registerNavClasses(classes);
   registerGameClasses(classes);
 }
 
@@ -33,6 +35,7 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
       world_->classes());
   world_->setSceneSource(scenes_.get());
   physics_ = installPhysics(*world_);
+  installNavigation(*world_);
   anim_ = installAnimation(*world_, scenes_->root());
   audio_ = installAudio(*world_, scenes_->root());
   render_ = installRender(*world_, scenes_->root());

@@ -1,0 +1,78 @@
+// Once a crowd is under way, a navigation step allocates no memory: destinations re-set every
+// step, neighbours, path following and link crossings all reuse what earlier steps made.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "tests/nav/nav_test_support.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t n) {
+  ++allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace horde::test {
+namespace {
+
+TEST(NavAllocation, WarmStepAllocatesNothing) {
+  NavScene t(false);
+  // The navigation system runs in the step as usual; only its own allocations are counted.
+  NavSystem nav(t.world);
+  t.world.provide<NavSystem>(&nav);
+  t.nav = &nav;
+  long navAllocations = 0;
+  t.world.addSystem(SystemPhase::Step, [&] {
+    const long before = allocations.load();
+    nav.step();
+    navAllocations += allocations.load() - before;
+  });
+  t.ground("Ground", {0, 0, 0}, {60, 0, 60});
+  t.ground("Island", {40, 0, 0}, {16, 0, 16});
+  t.block("Block", {0, 0, 0}, {8, 4, 8});
+  t.link("Bridge", {29.2f, 0, 0}, {32.8f, 0, 0});
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < 300; ++i) {
+    agents.push_back(&t.agent("Z", {-25.0f + (i % 20) * 2.5f, 0, -25.0f + (i / 20) * 3.0f}));
+    agents.back()->autoTraverseOffMeshLink = i % 2 == 0;
+  }
+  auto aim = [&](int step) {
+    for (size_t i = 0; i < agents.size(); ++i) {
+      const float a = 0.01f * static_cast<float>(step) + static_cast<float>(i);
+      // Half of them head over the link to the island and back.
+      const glm::vec3 goal = i % 3 == 0 ? glm::vec3(step % 800 < 400 ? 40 : -20, 0, 0)
+                                        : glm::vec3(10 * std::cos(a), 0, 10 * std::sin(a));
+      agents[i]->setDestination(goal);
+      if (agents[i]->isOnOffMeshLink && !agents[i]->autoTraverseOffMeshLink)
+        agents[i]->completeOffMeshLink();
+    }
+  };
+  for (int s = 0; s < 600; ++s) {
+    aim(s);
+    t.steps(1);
+  }
+  EXPECT_GT(navAllocations, 0);  // the mesh, the agents' corridors, the first buffers
+  navAllocations = 0;
+  for (int s = 600; s < 900; ++s) {
+    aim(s);
+    t.steps(1);
+  }
+  EXPECT_EQ(navAllocations, 0);
+  EXPECT_GT(t.nav->stats().linkCrossings, 0u);
+}
+
+}  // namespace
+}  // namespace horde::test

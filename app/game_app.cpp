@@ -6,6 +6,7 @@
 #include "engine/anim/anim_library.h"
 #include "engine/anim/anim_module.h"
 #include "engine/audio/audio_module.h"
+#include "engine/audio/audio_output.h"
 #include "engine/audio/audio_system.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/physics_world.h"
@@ -13,6 +14,7 @@
 #include "engine/render/render_module.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
+#include "game/presentation/register_presentation.h"
 #include "game/register_game.h"
 
 namespace horde {
@@ -37,7 +39,9 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   physics_ = installPhysics(*world_);
   installNavigation(*world_);
   anim_ = installAnimation(*world_, scenes_->root());
-  audio_ = installAudio(*world_, scenes_->root());
+  registerPresentationBehaviours(anim_->behaviours());
+  audio_ = installAudio(*world_, scenes_->root(),
+                        options_.audioOutput ? options_.audioOutput() : nullptr);
   render_ = installRender(*world_, scenes_->root());
   world_->setTemplateSource(scenes_.get());
 

@@ -2,6 +2,7 @@
 // The running game without its window: the world, the scene files, the preference store, the
 // host and the calendar, wired together and booted at the build's first scene.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ class UiSystem;
 class AnimControllerLibrary;
 class AudioSystem;
 class RenderAssets;
+class AudioOutput;
 class PhysicsWorld;
 
 struct GameOptions {
@@ -32,6 +34,8 @@ struct GameOptions {
   bool echoLog = true;               // debug log also on stderr
   std::string appServicesObject = "UIData";  // the object the host's callbacks address
   Screen screen{};                    // screen size in pixels (headless: fixed)
+  // Makes the sound output (the desktop's device); empty: silent.
+  std::function<std::unique_ptr<AudioOutput>()> audioOutput{};
 };
 
 class GameApp {
@@ -51,6 +55,8 @@ class GameApp {
   ScriptedHost& host() { return *host_; }
   Calendar& calendar() { return *calendar_; }
   const GameOptions& options() const { return options_; }
+  // The screen the world sees (the desktop follows its window with it).
+  void setScreen(Screen s) { screen_ = s; }
 
  private:
   GameOptions options_;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -351,7 +352,15 @@ class ClassRegistry {
  public:
   // Registers T under `name`; T declares itself in `static void describe(ClassBuilder<T>&)`.
   template <class T>
+  // Registering the same class again under the same name returns the first registration;
+  // another name for it, or a name taken by another class, is a programming error.
   const ClassInfo& add(std::string name) {
+    if (const ClassInfo* known = find(typeid(T))) {
+      if (known->name != name)
+        throw std::logic_error("class registered as " + known->name + " cannot also be " + name);
+      return *known;
+    }
+    if (find(name)) throw std::logic_error("two classes registered as " + name);
     auto info = std::make_unique<ClassInfo>();
     info->name = std::move(name);
     info->type = typeid(T);

@@ -28,6 +28,19 @@ double World::stepTimeOf(uint64_t step) const {
 World::~World() {
   for (auto& job : asyncJobs_)
     if (job->worker.joinable()) job->worker.join();
+  // Everything still alive goes the ordinary way, so components release what they hold
+  // (static instances, service registrations) before the services themselves go.
+  if (batchDepth_ > 0) {
+    batchDepth_ = 1;
+    abandonBatch();
+  }
+  try {
+    for (SceneObject* o : ordered_)
+      if (o) markDestroy(*o);
+    endOfFrameDestruction();
+  } catch (const std::exception& e) {
+    log_.error(std::string("while closing the world: ") + e.what());
+  }
   for (auto& t : tasks_)
     if (t.handle) t.handle.destroy();
   tasks_.clear();

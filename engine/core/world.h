@@ -106,7 +106,16 @@ class World {
   void forEachWithTag(std::string_view tag, F&& f) const {
     auto it = tags_.find(tag);
     if (it == tags_.end() || it->second.empty()) return;
-    const std::vector<SceneObject*> snapshot = it->second;
+    // The callback may retag or create objects: walk a copy, kept in a reused buffer (one per
+    // nesting level, in a deque so that inner levels never move outer ones) so that a
+    // warmed-up search allocates nothing.
+    if (scratchDepth_ == scratch_.size()) scratch_.emplace_back();
+    std::vector<SceneObject*>& snapshot = scratch_[scratchDepth_++];
+    snapshot.assign(it->second.begin(), it->second.end());
+    struct Release {
+      size_t& depth;
+      ~Release() { --depth; }
+    } release{scratchDepth_};
     for (SceneObject* o : snapshot)
       if (o->activeInHierarchy() && !o->destroying_ && o->tag_ == tag) f(*o);
   }
@@ -228,6 +237,8 @@ class World {
   std::vector<ObjectRef> delayedDestroy_;
   bool compactNeeded_ = false;
   int batchDepth_ = 0;
+  mutable std::deque<std::vector<SceneObject*>> scratch_;  // forEachWithTag's copies
+  mutable size_t scratchDepth_ = 0;
   std::vector<SceneObject*> batch_;
 
   std::vector<Component*> pendingStart_;

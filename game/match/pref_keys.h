@@ -17,11 +17,11 @@ inline constexpr std::string_view kLevel = "level";
 inline constexpr std::string_view kCoin = "coin";
 // Upgrade level of the horde's speed (integer).
 inline constexpr std::string_view kSpeedLevel = "speedLevel";
-// Saved state of the first zombie kind (integer).
+// First-run marker of the menu (integer, set to 1 on the first visit).
 inline constexpr std::string_view kZombie0 = "zombie0";
-// Whether the alternate style is unlocked (integer flag).
+// Indexes of the unlocked skins joined by ";" (text, "0" when absent).
 inline constexpr std::string_view kStyleUnlocked = "StyleUnlocked";
-// The all-day setting (integer flag).
+// History of the days the app was started: "/" before each day's long date (text).
 inline constexpr std::string_view kAllDay = "AllDay";
 
 // Key of the life upgrade level of zombie kind `kind` (>= 0), e.g. "zombieLifeLevel12".

@@ -328,3 +328,24 @@ TEST_F(Lifecycle, InactiveObjectIsEnabledOnlyWhenFirstActivated) {
 
 }  // namespace
 }  // namespace horde::test
+
+namespace horde::test {
+namespace {
+
+// Closing a world lets what is still alive go the ordinary way (static instances clear).
+TEST(WorldClose, LiveObjectsHearDisableAndDestroyedWhenTheWorldCloses) {
+  journal().clear();
+  {
+    World w{{.echoLog = false}};
+    w.classes().add<Switchable>("Switchable");
+    w.createObject("o").addComponent<Switchable>();
+    SceneObject& idle = w.createObject("idle");
+    idle.setActive(false);
+    idle.addComponent<Switchable>();  // never created: hears nothing
+  }
+  EXPECT_EQ(journal(),
+            (std::vector<std::string>{"o.created", "o.enable", "o.disable", "o.destroyed"}));
+}
+
+}  // namespace
+}  // namespace horde::test

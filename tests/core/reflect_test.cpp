@@ -86,6 +86,19 @@ TEST_F(Reflection, ClassIsFoundByNameAndTypeWithItsDeclarations) {
   EXPECT_EQ(object->getComponent("Fields"), fields);
 }
 
+// Two modules may both register a class they share; clashing names are refused.
+TEST_F(Reflection, RegisteringAClassAgainKeepsOneEntryAndClashesAreRefused) {
+  const size_t before = world.classes().all().size();
+  EXPECT_EQ(&world.classes().add<Fields>("Fields"), info);
+  EXPECT_EQ(world.classes().all().size(), before);
+  EXPECT_THROW(world.classes().add<Fields>("Other"), std::logic_error);
+  struct Impostor : Component {
+    static void describe(ClassBuilder<Impostor>&) {}
+  };
+  EXPECT_THROW(world.classes().add<Impostor>("Fields"), std::logic_error);
+  EXPECT_EQ(world.classes().find("Fields"), info);
+}
+
 TEST_F(Reflection, FieldTypesDescribeThemselves) {
   const struct {
     const char* field;

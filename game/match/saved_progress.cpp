@@ -1,0 +1,74 @@
+#include "game/match/saved_progress.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/store/preference_store.h"
+#include "game/match/pref_keys.h"
+
+namespace horde::prefs {
+
+namespace {
+int clampUpgrade(PreferenceStore& store, const std::string& key, Log& log) {
+  const int v = store.getInt(key);
+  if (v >= 0 && v <= kMaxUpgradeLevel) return v;
+  const int clamped = std::clamp(v, 0, kMaxUpgradeLevel);
+  log.error("saved \"" + key + "\" is " + std::to_string(v) + ", outside 0.." +
+            std::to_string(kMaxUpgradeLevel) + "; using " + std::to_string(clamped));
+  return clamped;
+}
+}  // namespace
+
+int readLevelChecked(PreferenceStore& store, Log& log) {
+  const int v = store.getInt(kLevel);
+  if (v > 0) return v;
+  if (v < 0) log.error("saved \"level\" is " + std::to_string(v) + "; playing level 1");
+  store.setInt(kLevel, 1);
+  return 1;
+}
+
+int nextLevel(int level, Log& log) {
+  if (level == std::numeric_limits<int>::max()) {
+    log.error("level " + std::to_string(level) + " is the last one; it stays");
+    return level;
+  }
+  return level + 1;
+}
+
+int readCoin(PreferenceStore& store, Log& log) {
+  const int v = store.getInt(kCoin);
+  if (v >= 0) return v;
+  log.error("saved \"coin\" is " + std::to_string(v) + "; reading it as 0");
+  return 0;
+}
+
+int addCoins(int a, int b, Log& log) {
+  const int64_t sum = int64_t{a} + int64_t{b};
+  constexpr int64_t lo = std::numeric_limits<int>::min();
+  constexpr int64_t hi = std::numeric_limits<int>::max();
+  if (sum >= lo && sum <= hi) return static_cast<int>(sum);
+  log.error("coins " + std::to_string(a) + " + " + std::to_string(b) +
+            " overflow; holding the balance at the limit");
+  return static_cast<int>(std::clamp(sum, lo, hi));
+}
+
+void addStoredCoin(PreferenceStore& store, int num, Log& log) {
+  store.setInt(kCoin, addCoins(readCoin(store, log), num, log));
+}
+
+int readSpeedLevel(PreferenceStore& store, Log& log) {
+  return clampUpgrade(store, std::string(kSpeedLevel), log);
+}
+
+int readLifeLevel(PreferenceStore& store, int kind, Log& log) {
+  return clampUpgrade(store, zombieLifeLevelKey(kind), log);
+}
+
+int readAtkLevel(PreferenceStore& store, int kind, Log& log) {
+  return clampUpgrade(store, zombieAtkLevelKey(kind), log);
+}
+
+}  // namespace horde::prefs

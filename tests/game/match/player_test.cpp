@@ -1,0 +1,153 @@
+// The player's horde: starting size, kinds per level, the zombies it creates, formation scale,
+// joystick speed and the lost match.
+#include <set>
+
+#include "engine/render/mesh_renderer.h"
+#include "tests/game/match/match_fixture.h"
+
+namespace horde::test {
+namespace {
+
+class Horde : public MatchFixture {
+ protected:
+  void startAt(int storedLevel, MatchOptions o = {}) {
+    store.setInt("level", storedLevel);
+    build(o);
+    frame();
+  }
+};
+
+TEST_F(Horde, StartsWithTwoWithoutTheBonus) {
+  startAt(1);
+  EXPECT_EQ(horde->zombieCountTemp, 2);
+  EXPECT_EQ(playerZombies().size(), 2u);
+}
+
+TEST_F(Horde, BonusGivesFourForOneMatchOnly) {
+  store.setInt("level", 1);
+  build();
+  app->JiangShiNum = 4;
+  frame();
+  EXPECT_EQ(horde->zombieCountTemp, 4);
+  EXPECT_EQ(app->JiangShiNum, 2);
+  // The next match's horde.
+  SceneObject& next = world->createObject("nextMarker");
+  player& again = next.addComponent<player>();
+  again.zombieObj = gm->zombieObj;
+  again.begin();
+  EXPECT_EQ(again.zombieCountTemp, 2);
+}
+
+TEST_F(Horde, OtherStartingSizesKeepTheScenesCount) {
+  store.setInt("level", 1);
+  build();
+  app->JiangShiNum = 7;
+  frame();
+  EXPECT_EQ(horde->zombieCountTemp, 3);
+  EXPECT_EQ(app->JiangShiNum, 2);
+}
+
+TEST_F(Horde, WithoutAppServicesTheScenesCountStandsWithAnErrorLine) {
+  store.setInt("level", 1);
+  build();
+  UIData::resetStatics();
+  frame();
+  EXPECT_EQ(horde->zombieCountTemp, 3);
+  EXPECT_EQ(countErrors("player: no UIData"), 1);
+}
+
+struct KindCase {
+  int level;
+  int kinds;
+  std::set<int> allowed;
+};
+
+class KindsPerLevel : public Horde, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(KindsPerLevel, CreatesOnlyTheKindsBelowTheLevel) {
+  const KindCase c = GetParam();
+  startAt(c.level, MatchOptions{.kinds = c.kinds});
+  EXPECT_EQ(horde->level, std::min(c.level, c.kinds));
+  for (int i = 0; i < 80; ++i) horde->createZombie();
+  std::set<int> seen;
+  for (zombie* z : playerZombies()) seen.insert(z->zombieNum);
+  EXPECT_EQ(seen, c.allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, KindsPerLevel,
+                         ::testing::Values(KindCase{1, 5, {0}}, KindCase{3, 5, {0, 1, 2}},
+                                           KindCase{40, 5, {0, 1, 2, 3, 4}}));
+
+TEST_F(Horde, CreatedZombiesJoinThePlayersHordeWithItsSkin) {
+  startAt(2);
+  for (zombie* z : playerZombies()) {
+    EXPECT_EQ(z->target.get(), marker);
+    EXPECT_TRUE(z->isPlayer);
+    EXPECT_EQ(z->zombieObj, gm->zombieObj);
+    EXPECT_EQ(z->level, 2);
+    EXPECT_EQ(z->transform().position(), marker->transform().position());
+    ASSERT_TRUE(z->body);
+    EXPECT_TRUE(z->body->hasOwnMaterial());
+    EXPECT_EQ(z->body->material().mainTexture(), "skins/player");
+  }
+  // The kind templates keep their own look.
+  for (SceneObject* k : kinds) EXPECT_FALSE(k->getComponent<MeshRenderer>()->hasOwnMaterial());
+}
+
+TEST_F(Horde, NoKindsCreatesNothingWithAnErrorLine) {
+  startAt(1, MatchOptions{.kinds = 0});
+  EXPECT_EQ(horde->zombieCountTemp, 0);
+  EXPECT_EQ(countErrors("no zombie kind to create"), 2);
+}
+
+TEST_F(Horde, FormationScaleFollowsTheCountInTens) {
+  startAt(1);
+  struct Step {
+    int count;
+    float scale;
+  } steps[] = {{2, 1}, {9, 1}, {10, 2}, {19, 2}, {20, 3}, {9, 1}, {0, 1}};
+  for (const Step& s : steps) {
+    while (horde->zombieCountTemp < s.count) horde->zombieAdd();
+    while (horde->zombieCountTemp > s.count) horde->zombieDown();
+    EXPECT_EQ(points->transform().localScale(), glm::vec3(s.scale)) << "count " << s.count;
+  }
+}
+
+TEST_F(Horde, AddZombieCreatesOneAndRescales) {
+  startAt(1);
+  while (horde->zombieCountTemp < 9) horde->zombieAdd();
+  horde->addZombie();
+  EXPECT_EQ(horde->zombieCountTemp, 10);
+  EXPECT_EQ(playerZombies().size(), 3u);
+  EXPECT_EQ(points->transform().localScale(), glm::vec3(2));
+}
+
+TEST_F(Horde, JoystickSpeedComesFromTheSpeedTable) {
+  struct Case {
+    int stored;
+    float speed;
+    bool error;
+  } cases[] = {{0, 3.0f, false},  {1, 3.3f, false}, {5, 4.5f, false},
+               {10, 6.0f, false}, {-2, 3.0f, true}, {11, 6.0f, true}};
+  for (const Case& c : cases) {
+    reset(11);
+    store.setInt("speedLevel", c.stored);
+    startAt(1);
+    EXPECT_EQ(joystick->moveSpeed, c.speed) << "stored " << c.stored;
+    EXPECT_EQ(countErrors("saved \"speedLevel\""), c.error ? 1 : 0) << "stored " << c.stored;
+  }
+  EXPECT_EQ(horde->speedLevel.size(), 11u);
+}
+
+TEST_F(Horde, LastZombieDownHidesTheArrowAndLosesTheMatch) {
+  startAt(1);
+  horde->zombieDown();
+  EXPECT_TRUE(arrow->activeSelf());
+  EXPECT_EQ(gm->outcome(), gameManage::Outcome::None);
+  horde->zombieDown();
+  EXPECT_FALSE(arrow->activeSelf());
+  EXPECT_EQ(gm->outcome(), gameManage::Outcome::Lost);
+}
+
+}  // namespace
+}  // namespace horde::test

@@ -12,6 +12,10 @@
 // Every heap allocation of the process, to report how many a frame makes once warmed up.
 static std::atomic<uint64_t> gAllocations{0};
 
+// The replacements pair malloc with free on purpose; optimised builds of GCC mistake the
+// inlined pair for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -23,6 +27,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace horde {
 namespace {

@@ -13,6 +13,10 @@ uint64_t allocationCount() {
   return allocations.load(std::memory_order_relaxed);
 }
 
+// The replacements pair malloc with free on purpose; optimised builds of GCC mistake the
+// inlined pair for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -24,3 +28,4 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
+#pragma GCC diagnostic pop

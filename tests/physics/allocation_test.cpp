@@ -28,6 +28,10 @@ void bulletFree(void* p) {
 }
 }  // namespace
 
+// The replacements pair malloc with free on purpose; optimised builds of GCC mistake the
+// inlined pair for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t n) {
   if (void* p = countedMalloc(n ? n : 1)) return p;
   throw std::bad_alloc();
@@ -38,6 +42,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, size_t) noexcept {
   std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace horde::test {
 namespace {

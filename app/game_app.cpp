@@ -70,9 +70,9 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
 }
 
 GameApp::~GameApp() {
-  // Components may touch the services while they go away: the world goes first.
-  world_.reset();
-  ui_.reset();
+  // The objects go first, while every service they may touch is still there; then the
+  // services (which withdraw themselves from the world), then the world itself (last member).
+  world_->close();
 }
 
 void GameApp::boot() {

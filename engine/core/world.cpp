@@ -26,8 +26,17 @@ double World::stepTimeOf(uint64_t step) const {
 }
 
 World::~World() {
+  close();
+  for (auto& t : tasks_)
+    if (t.handle) t.handle.destroy();
+  tasks_.clear();
+  slots_.clear();
+}
+
+void World::close() {
   for (auto& job : asyncJobs_)
     if (job->worker.joinable()) job->worker.join();
+  asyncJobs_.clear();
   // Everything still alive goes the ordinary way, so components release what they hold
   // (static instances, service registrations) before the services themselves go.
   if (batchDepth_ > 0) {
@@ -41,10 +50,6 @@ World::~World() {
   } catch (const std::exception& e) {
     log_.error(std::string("while closing the world: ") + e.what());
   }
-  for (auto& t : tasks_)
-    if (t.handle) t.handle.destroy();
-  tasks_.clear();
-  slots_.clear();
 }
 
 void World::setTimeScale(double s) {

@@ -49,7 +49,11 @@ enum class SystemPhase { Step, Frame, Draw };
 class World {
  public:
   explicit World(WorldDef def = {});
+  // Closes the world (see close()) and frees it.
   ~World();
+  // Destroys every live object the ordinary way (onDisable, onDestroyed), so that an owner can
+  // close the world while the services its components use are still there. Idempotent.
+  void close();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 

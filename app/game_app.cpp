@@ -1,5 +1,7 @@
 #include "app/game_app.h"
 
+#include <stdexcept>
+
 #include "engine/data/load_error.h"
 #include "engine/store/memory_store.h"
 #include "engine/store/sqlite_store.h"
@@ -54,7 +56,14 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
       w->log().error(line);
     });
   }
-  host_ = std::make_unique<ScriptedHost>();
+  if (options_.host) {
+    host_ = options_.host(*world_);
+    if (!host_) throw std::logic_error("GameOptions::host made no host");
+  } else {
+    auto scripted = std::make_unique<ScriptedHost>();
+    scriptedHost_ = scripted.get();
+    host_ = std::move(scripted);
+  }
   World* w = world_.get();
   host_->setCallbackSink([w](std::string object, std::string op, std::string arg) {
     w->postMessage(std::move(object), std::move(op), std::move(arg));
@@ -73,6 +82,11 @@ GameApp::~GameApp() {
   // The objects go first, while every service they may touch is still there; then the
   // services (which withdraw themselves from the world), then the world itself (last member).
   world_->close();
+}
+
+ScriptedHost& GameApp::host() {
+  if (!scriptedHost_) throw std::logic_error("this app runs another host than the scripted one");
+  return *scriptedHost_;
 }
 
 void GameApp::boot() {

@@ -36,6 +36,9 @@ struct GameOptions {
   Screen screen{};                    // screen size in pixels (headless: fixed)
   // Makes the sound output (the desktop's device); empty: silent.
   std::function<std::unique_ptr<AudioOutput>()> audioOutput{};
+  // Makes the host bridge (the desktop's simulated host, the JNI host) once the world's classes
+  // are registered; empty: the scripted host of headless runs, which the driver commands.
+  std::function<std::unique_ptr<HostBridge>(World&)> host{};
 };
 
 class GameApp {
@@ -52,7 +55,10 @@ class GameApp {
   World& world() { return *world_; }
   SceneFiles& scenes() { return *scenes_; }
   PreferenceStore& store() { return *store_; }
-  ScriptedHost& host() { return *host_; }
+  // The scripted host; throws std::logic_error when GameOptions::host made another one.
+  ScriptedHost& host();
+  // The host the game talks to, whichever it is.
+  HostBridge& hostBridge() { return *host_; }
   Calendar& calendar() { return *calendar_; }
   const GameOptions& options() const { return options_; }
   // The screen the world sees (the desktop follows its window with it).
@@ -63,7 +69,8 @@ class GameApp {
   std::unique_ptr<World> world_;
   std::unique_ptr<SceneFiles> scenes_;
   std::unique_ptr<PreferenceStore> store_;
-  std::unique_ptr<ScriptedHost> host_;
+  std::unique_ptr<HostBridge> host_;
+  ScriptedHost* scriptedHost_ = nullptr;  // host_ when it is the scripted host
   std::unique_ptr<Calendar> calendar_;
   Screen screen_;
   std::unique_ptr<UiSystem> ui_;

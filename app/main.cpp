@@ -1,10 +1,11 @@
-// The horde executable: headless runs and the JSON-lines driver (the window comes with the
-// desktop build).
+// The horde executable: the desktop game (a window), headless runs and the JSON-lines driver.
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/bot.h"
+#include "app/desktop/desktop_app.h"
 #include "app/driver.h"
 #include "app/options.h"
 #include "engine/ui/text.h"
@@ -57,7 +58,8 @@ int runHeadless(GameApp& app, double seconds) {
               w.sceneName().c_str(), w.objectCount());
   for (SceneObject* o : w.objects())
     if (o->activeInHierarchy())
-      for (auto* t : o->getComponents<Text>()) std::printf("  text %s: %s\n", o->path().c_str(), t->text.c_str());
+      for (auto* t : o->getComponents<Text>())
+        std::printf("  text %s: %s\n", o->path().c_str(), t->text.c_str());
   return 0;
 }
 
@@ -65,24 +67,27 @@ int runHeadless(GameApp& app, double seconds) {
 
 int main(int argc, char** argv) {
   CommandLine cl;
+  DesktopOptions desktop;
   try {
-    cl = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    std::vector<std::string> args(argv + 1, argv + argc);
+    desktop = takeDesktopFlags(args);
+    cl = parseCommandLine(args);
   } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "horde: %s\n%s", e.what(), usage().c_str());
+    std::fprintf(stderr, "horde: %s\n%s%s", e.what(), usage().c_str(), desktopUsage().c_str());
     return 2;
   }
   if (cl.help) {
-    std::fputs(usage().c_str(), stdout);
+    std::fputs((usage() + desktopUsage()).c_str(), stdout);
     return 0;
   }
-  if (!cl.headless) {
-    std::fprintf(stderr, "horde: this build has no window yet; running headless\n");
-    cl.headless = true;
-  }
+  const bool windowed = !cl.headless && !cl.bot;
+  if (windowed) configureDesktop(cl.game, desktop);
   try {
     // The driver's stdout carries only answers; the log goes to stderr either way.
     GameApp app(cl.game);
     app.boot();
+    if (cl.bot) return Bot(app, BotOptions{.levels = cl.levels}).run(std::cout);
+    if (windowed) return runDesktop(app, desktop);
     return cl.driver ? runDriver(app) : runHeadless(app, cl.seconds);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "horde: %s\n", e.what());

@@ -21,9 +21,9 @@ double parseNumber(const std::string& flag, const std::string& v) {
 }  // namespace
 
 std::string usage() {
-  return "usage: horde [--headless [--driver]] [--seed N] [--data-dir DIR] [--frame-dt S]\n"
-         "             [--seconds S] [--today YYYY-MM-DD] [--locale NAME] [--assets DIR]\n"
-         "             [--screen WxH]\n";
+  return "usage: horde [--headless [--driver | --bot [--levels N]]] [--seed N] [--data-dir DIR]\n"
+         "             [--frame-dt S] [--seconds S] [--today YYYY-MM-DD] [--locale NAME]\n"
+         "             [--assets DIR] [--screen WxH]\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -38,7 +38,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       cl.headless = true;
     else if (a == "--driver")
       cl.driver = true;
-    else if (a == "--help" || a == "-h")
+    else if (a == "--bot")
+      cl.bot = true;
+    else if (a == "--levels") {
+      const std::string& v = value();
+      int n = 0;
+      auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1 || n > 100000)
+        bad(a, "expected a number of matches from 1 to 100000, got " + v);
+      cl.levels = n;
+    } else if (a == "--help" || a == "-h")
       cl.help = true;
     else if (a == "--seed") {
       const std::string& v = value();
@@ -64,7 +73,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size();
       };
       if (x == std::string::npos || !okNum(std::string_view(v).substr(0, x), w) ||
-          !okNum(std::string_view(v).substr(x + 1), h) || w < 64 || h < 64 || w > 16384 || h > 16384)
+          !okNum(std::string_view(v).substr(x + 1), h) || w < 64 || h < 64 || w > 16384 ||
+          h > 16384)
         bad(a, "expected WIDTHxHEIGHT, each 64 to 16384 pixels, got " + v);
       cl.game.screen = Screen{w, h};
     } else if (a == "--data-dir") {
@@ -95,6 +105,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (cl.driver && !cl.headless) bad("--driver", "needs --headless");
+  if (cl.bot && !cl.headless) bad("--bot", "needs --headless");
+  if (cl.bot && cl.driver) bad("--bot", "cannot run with --driver");
   return cl;
 }
 

@@ -12,6 +12,8 @@ struct CommandLine {
   GameOptions game;
   bool headless = false;
   bool driver = false;
+  bool bot = false;      // play matches with the autopilot
+  int levels = 1;        // matches the autopilot plays
   double seconds = 5.0;  // length of a plain headless run
   bool help = false;
 };

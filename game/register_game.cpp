@@ -1,6 +1,7 @@
 #include "game/register_game.h"
 
 #include "game/match/register_match.h"
+#include "game/menu/register_menu.h"
 #include "game/menu/register_menu_style.h"
 #include "game/platform/register_platform.h"
 #include "game/presentation/register_presentation.h"
@@ -17,6 +18,7 @@ void registerGameClasses(ClassRegistry& classes) {
   registerPlatformClasses(classes);
   registerWorldClasses(classes);
   registerPresentationClasses(classes);
+  registerMenuClasses(classes);
   registerWalkerClasses(classes);
   registerViewClasses(classes);
   registerMenuStyleClasses(classes);

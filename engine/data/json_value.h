@@ -24,4 +24,8 @@ nlohmann::json jsonFromValue(const Value& v);
 // Parses "#RRGGBB" or "#RRGGBBAA"; false if malformed.
 bool parseHexColor(std::string_view text, Color& out);
 
+// How deeply lists and objects nest in a JSON text, counted without parsing it (brackets inside
+// texts do not count), so that a reader can refuse a text its recursive code could not take.
+int jsonNestingDepth(std::string_view text);
+
 }  // namespace horde

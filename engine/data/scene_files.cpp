@@ -25,7 +25,14 @@ std::string readFile(const std::filesystem::path& f, const std::string& what) {
   return ss.str();
 }
 
+// Deepest nesting of lists and objects a scene or template file may have: far beyond any real
+// file, and well within what the recursive object builder can take on the stack.
+constexpr int kMaxJsonDepth = 200;
+
 json parseJson(const std::string& text, const std::string& label) {
+  if (jsonNestingDepth(text) > kMaxJsonDepth)
+    throw LoadError(label + ": JSON nested deeper than " + std::to_string(kMaxJsonDepth) +
+                    " levels");
   try {
     return json::parse(text);
   } catch (const json::exception& e) {

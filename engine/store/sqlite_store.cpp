@@ -231,8 +231,11 @@ struct SqliteStore::Impl {
     if (rc != SQLITE_OK) return stepFailed(rc, why);
     rc = sqlite3_step(check.get());
     if (rc != SQLITE_ROW) return stepFailed(rc, why);
-    const std::string result = columnText(check.get(), 0);
+    std::string result = columnText(check.get(), 0);
     if (result != "ok") {
+      // SQLite lists its findings on several lines; the report is one error line.
+      for (char& c : result)
+        if (c == '\n') c = ' ';
       why = "integrity check failed: " + result;
       return Outcome::kDamaged;
     }

@@ -12,8 +12,20 @@
 namespace horde::prefs {
 
 namespace {
-int clampUpgrade(PreferenceStore& store, const std::string& key, Log& log) {
+// The integer under `key`. A text there (a broken or tampered save) reads as absent, with an
+// error line: the store alone would read it as 0 without a word.
+int storedInt(PreferenceStore& store, std::string_view key, Log& log) {
   const int v = store.getInt(key);
+  if (v != 0 || !store.hasKey(key)) return v;
+  // An integer 0 reads both fallbacks back; a text reads itself twice.
+  if (store.getString(key, "a") == store.getString(key, "b"))
+    log.error("saved \"" + std::string(key) + "\" holds a text instead of a number; reading it " +
+              "as absent");
+  return 0;
+}
+
+int clampUpgrade(PreferenceStore& store, const std::string& key, Log& log) {
+  const int v = storedInt(store, key, log);
   if (v >= 0 && v <= kMaxUpgradeLevel) return v;
   const int clamped = std::clamp(v, 0, kMaxUpgradeLevel);
   log.error("saved \"" + key + "\" is " + std::to_string(v) + ", outside 0.." +
@@ -23,7 +35,7 @@ int clampUpgrade(PreferenceStore& store, const std::string& key, Log& log) {
 }  // namespace
 
 int readLevelChecked(PreferenceStore& store, Log& log) {
-  const int v = store.getInt(kLevel);
+  const int v = storedInt(store, kLevel, log);
   if (v > 0) return v;
   if (v < 0) log.error("saved \"level\" is " + std::to_string(v) + "; playing level 1");
   store.setInt(kLevel, 1);
@@ -39,7 +51,7 @@ int nextLevel(int level, Log& log) {
 }
 
 int readCoin(PreferenceStore& store, Log& log) {
-  const int v = store.getInt(kCoin);
+  const int v = storedInt(store, kCoin, log);
   if (v >= 0) return v;
   log.error("saved \"coin\" is " + std::to_string(v) + "; reading it as 0");
   return 0;

@@ -118,6 +118,12 @@ bool UIData::isNewDay(World& world) {
     return false;
   }
   const std::string history = store->getString(prefs::kAllDay, "");
+  // A number under the key (a broken or tampered save) reads as no history; say so.
+  if (history.empty() && store->hasKey(prefs::kAllDay) &&
+      store->getString(prefs::kAllDay, "a") == "a")
+    world.log().error(
+        "UIData: saved \"AllDay\" holds a number instead of the day history; "
+        "starting the history again");
   const std::string today = calendar->todayLongDate();
   if (historyHas(history, today)) return false;
   store->setString(prefs::kAllDay, history + "/" + today);

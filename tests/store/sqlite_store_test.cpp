@@ -37,6 +37,7 @@ using testing::expectAbsent;
 using testing::expectHolds;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using testing::readBytes;
 using testing::sampleWrites;
 using ::testing::SizeIs;
@@ -163,7 +164,8 @@ TEST_F(SqliteStoreTest, WritesReportedBeforeAKillSurviveIt) {
   std::mt19937 rng(seed);
   std::map<std::string, int32_t> expected;
 
-  for (int round = 0; round < 5; ++round) {
+  constexpr int kKills = 20;
+  for (int round = 0; round < kKills; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -233,6 +235,18 @@ TEST_F(SqliteStoreTest, DamagedFilesAreMovedAsideAndAFreshStoreUsed) {
          makeStoreWithRows(f);
          fs::resize_file(f, fs::file_size(f) / 2);
        }},
+      {"torn page (its second half never written)",
+       [](const fs::path& f) {
+         makeStoreWithRows(f);
+         std::string bytes = readBytes(f);
+         bytes.replace(4096 + 2048, 2048, std::string(2048, '\0'));
+         writeBytes(f, bytes);
+       }},
+      {"cut off in the middle of a page",
+       [](const fs::path& f) {
+         makeStoreWithRows(f);
+         fs::resize_file(f, fs::file_size(f) - 1000);
+       }},
       {"scrambled pages",
        [](const fs::path& f) {
          makeStoreWithRows(f);
@@ -265,8 +279,8 @@ TEST_F(SqliteStoreTest, DamagedFilesAreMovedAsideAndAFreshStoreUsed) {
     }
     const fs::path aside = damagedName(file, 1);
     EXPECT_TRUE(testing::holdsBytes(aside, original));
-    EXPECT_THAT(errors.lines,
-                ElementsAre(AllOf(HasSubstr(file.string()), HasSubstr(aside.string()))));
+    EXPECT_THAT(errors.lines, ElementsAre(AllOf(HasSubstr(file.string()), HasSubstr(aside.string()),
+                                                Not(HasSubstr("\n")))));
 
     // The fresh store is a sound file of its own.
     errors.lines.clear();

@@ -1,0 +1,21 @@
+#pragma once
+// A demonstration pilot for screenshots and recordings (`--demo`): it taps away the first
+// hints, steers the player's horde to the nearest civilian and, when none is left near, to the
+// nearest rival leader, and keeps the main camera over the horde. Only the input a player has
+// (the joystick, taps) is used; the camera is the one exception, placed as a follow camera.
+#include "engine/core/world.h"
+
+namespace horde {
+
+class DemoPilot {
+ public:
+  explicit DemoPilot(World& world) : world_(world) {}
+  // Before each frame.
+  void beforeFrame();
+
+ private:
+  World& world_;
+  int frames_ = 0;
+};
+
+}  // namespace horde

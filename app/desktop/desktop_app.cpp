@@ -8,6 +8,7 @@
 
 #include "app/desktop/demo_pilot.h"
 #include "engine/platform/desktop_window.h"
+#include "engine/host/simulated_host.h"
 #include "engine/platform/input_router.h"
 #include "engine/platform/sdl_audio_output.h"
 #include "engine/render/gl/gl_renderer.h"
@@ -110,6 +111,8 @@ DesktopOptions takeDesktopFlags(std::vector<std::string>& args) {
 }
 
 void configureDesktop(GameOptions& game, const DesktopOptions& desktop) {
+  // Advertisements and rewarded videos show as overlays and answer as the phone's host would.
+  game.host = [](World& w) -> std::unique_ptr<HostBridge> { return makeSimulatedHost(w); };
   if (!desktop.screenshot.empty()) return;
   const float volume = desktop.volume;
   game.audioOutput = [volume]() -> std::unique_ptr<AudioOutput> {
@@ -139,12 +142,15 @@ int runDesktop(GameApp& app, const DesktopOptions& opt) {
   if (shooting) return screenshot(app, window, renderer, router, opt);
 
   World& world = app.world();
+  bool hostQuit = false;  // the host's "QuitGame" closes the window
+  if (auto* sim = dynamic_cast<SimulatedHost*>(&app.hostBridge()))
+    sim->setQuitHandler([&hostQuit] { hostQuit = true; });
   DemoPilot pilot(world);
   int w = 0, h = 0;
   double last = DesktopWindow::seconds();
   double statsFrom = last, worst = 0;
   int statsFrames = 0;
-  while (!router.quitRequested()) {
+  while (!router.quitRequested() && !hostQuit) {
     if (!window.focused()) {
       // Away: no frames advance; the clock restarts where it was on return.
       window.waitEvents(router, 100);

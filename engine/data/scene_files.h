@@ -9,6 +9,7 @@
 // copy's component of that class, or are added}.
 // References: {"ref": "root/child"} names an object of the same file by its path of names;
 // {"template": "FX/hit"} names a template. Everything is checked; on any error nothing stays.
+// A file whose lists and objects nest deeper than 200 levels is refused before it is parsed.
 #include <atomic>
 #include <memory>
 #include <string>

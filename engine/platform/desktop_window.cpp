@@ -90,6 +90,15 @@ DesktopWindow::DesktopWindow(const WindowDef& def) : impl_(std::make_unique<Impl
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
   std::string why;
   if (!sdl::acquire(kSubsystems, why)) throw std::runtime_error("no display: " + why);
+  // Without a display SDL falls back to drawing nowhere; a player would see nothing, so that
+  // only goes when asked for by name (SDL_VIDEODRIVER).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if ((name == "offscreen" || name == "dummy" || name == "evdev") &&
+      !SDL_getenv("SDL_VIDEODRIVER")) {
+    sdl::release(kSubsystems);
+    throw std::runtime_error("no display (DISPLAY or WAYLAND_DISPLAY is not set)");
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -35,6 +35,7 @@ struct Callback {
   std::string object, op, arg;
 };
 
+// One callback per line that is not empty; an empty line runs a frame after the one before it.
 std::vector<Callback> splitCallbacks(std::string_view text, std::vector<bool>& frameAfter) {
   std::vector<Callback> out;
   size_t start = 0;

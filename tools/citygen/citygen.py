@@ -204,7 +204,8 @@ def district(rng):
         for k, (a, b, c, d) in enumerate(building_lots(rng, x0, x1, z0, z1)):
             h = rng.choice([8, 10, 12, 14, 16, 18, 22, 26, 30])
             children.append(box_object(f"{name}_building{k}", "obj",
-                                       ((a + b) / 2, h / 2, (c + d) / 2), (b - a, h, d - c)))
+                                       ((a + b) / 2, h / 2, (c + d) / 2), (b - a, h, d - c),
+                                       material="city/facade"))
     for k, (axis, street, along) in enumerate(BARRIERS):
         barrier(f"barrier{k}", axis, street, along, children, links)
     wall = 1.0

@@ -302,6 +302,8 @@ void GlRenderer::Impl::drawScene(const Camera* camera, int width, int height) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
+  // See-through surfaces take no shadow: acne on faces seen through each other would stripe them.
+  glUniform1i(loc("uShadows"), 0);
   drawBatches(sceneProgram, false, true);
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);

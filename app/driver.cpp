@@ -25,31 +25,6 @@ struct CommandError : std::runtime_error {
   throw CommandError(what);
 }
 
-// Nesting depth of a JSON text, counted before parsing so that deep input cannot exhaust
-// the stack of the parser or of the value's destructor.
-int nestingDepth(const std::string& s) {
-  int depth = 0, maxDepth = 0;
-  bool inString = false, escaped = false;
-  for (char c : s) {
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    if (c == '"')
-      inString = true;
-    else if (c == '[' || c == '{')
-      maxDepth = std::max(maxDepth, ++depth);
-    else if (c == ']' || c == '}')
-      --depth;
-  }
-  return maxDepth;
-}
-
 const json& need(const json& cmd, const char* key) {
   auto it = cmd.find(key);
   if (it == cmd.end()) refuse(std::string("missing \"") + key + "\"");
@@ -215,7 +190,7 @@ std::string Driver::handleLine(const std::string& line) {
   try {
     if (line.size() > kMaxLineBytes)
       refuse("line longer than " + std::to_string(kMaxLineBytes) + " bytes");
-    if (nestingDepth(line) > kMaxDepth)
+    if (jsonNestingDepth(line) > kMaxDepth)
       refuse("JSON nested deeper than " + std::to_string(kMaxDepth));
     json cmd;
     try {

@@ -20,7 +20,8 @@ template <class Filter>
 SceneObject* findNearestRemembered(World& world, std::string_view tag, const glm::vec3& from,
                                    ObjectRef& closest, Filter&& filter) {
   float best = std::numeric_limits<float>::infinity();
-  world.forEachWithTag(tag, [&](SceneObject& o) {
+  // The filters only read, so the tag list is walked in place (no per-search copy).
+  world.visitWithTag(tag, [&](SceneObject& o) {
     const glm::vec3 d = o.transform().position() - from;
     const float dist2 = glm::dot(d, d);
     if (dist2 < best && filter(o)) {

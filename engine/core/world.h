@@ -123,6 +123,15 @@ class World {
     for (SceneObject* o : snapshot)
       if (o->activeInHierarchy() && !o->destroying_ && o->tag_ == tag) f(*o);
   }
+  // Like forEachWithTag but walks the tag list itself, without a copy: for searches whose
+  // callback only reads (it must not create objects or change tags).
+  template <class F>
+  void visitWithTag(std::string_view tag, F&& f) const {
+    auto it = tags_.find(tag);
+    if (it == tags_.end()) return;
+    for (SceneObject* o : it->second)
+      if (o->activeInHierarchy() && !o->destroying_) f(*o);
+  }
   // Active object by name, or by "a/b" path from a root.
   SceneObject* find(std::string_view nameOrPath) const;
   SceneObject* findById(uint64_t id) const;

@@ -7,7 +7,6 @@
 #include <glm/geometric.hpp>
 
 #include "engine/anim/animator.h"
-#include "engine/data/load_error.h"
 #include "engine/data/scene_files.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
@@ -17,17 +16,16 @@
 #include "game/world/vehicle_controller.h"
 #include "tests/game/city/city_test_support.h"
 #include "tests/game/city/fragment.h"
+#include "tests/support/template_text.h"
 
 namespace horde::test {
 namespace {
 
 using nlohmann::json;
-using ::testing::HasSubstr;
-
 class CityData : public CityTest {
  protected:
   SceneObject* load(const std::string& path, const std::string& text) {
-    return files.loadTemplateText(world, path, path + ".json", text);
+    return loadTemplateText(world, files, path, text);
   }
   SceneFiles files{AssetRoot(AssetRoot::defaultRoot()), world.classes()};
 };
@@ -60,19 +58,8 @@ TEST_F(CityData, BadFilesNameTheFileObjectAndField) {
            Case{R"({"type": "Modules", "styleMaterial": "/abs"})", "styleMaterial"},
            Case{R"({"type": "StyleInfo", "indexStyle": 1.5})", "indexStyle"},
            Case{R"({"type": "StyleInfo", "costStyle": 3000000000})", "costStyle"},
-       }) {
-    SCOPED_TRACE(c.component);
-    try {
-      load("test/bad",
-           std::string(R"({"object": {"name": "Thing", "components": [)") + c.component + "]}}");
-      ADD_FAILURE() << "loaded";
-    } catch (const LoadError& e) {
-      EXPECT_THAT(e.what(), HasSubstr("test/bad.json"));
-      EXPECT_THAT(e.what(), HasSubstr("Thing"));
-      EXPECT_THAT(e.what(), HasSubstr(c.needle));
-    }
-    EXPECT_EQ(world.findTemplate("test/bad"), nullptr);
-  }
+       })
+    expectComponentRefused(world, files, c.component, c.needle);
 }
 
 TEST_F(CityData, ShippedWalkerTemplatesAreReadyToWalk) {

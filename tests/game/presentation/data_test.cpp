@@ -9,6 +9,7 @@
 #include "game/presentation/name.h"
 #include "game/presentation/sound_resources.h"
 #include "tests/game/presentation/presentation_test_support.h"
+#include "tests/support/template_text.h"
 
 namespace horde::test {
 namespace {
@@ -18,7 +19,7 @@ using ::testing::HasSubstr;
 class PresentationData : public PresentationTest {
  protected:
   SceneObject* load(const std::string& path, const std::string& text) {
-    return files.loadTemplateText(world, path, path + ".json", text);
+    return loadTemplateText(world, files, path, text);
   }
   SceneFiles files{AssetRoot(assets.path()), world.classes()};
 };
@@ -58,18 +59,8 @@ TEST_F(PresentationData, BadTemplatesNameTheFileObjectAndField) {
            Case{R"({"type": "soundResources", "clip": "sounds/x"})", "clip"},
            Case{R"({"type": "existTime", "eTime": "soon"})", "eTime"},
            Case{R"({"type": "name", "colorList": ["red"]})", "colorList"},
-       }) {
-    SCOPED_TRACE(c.component);
-    try {
-      load("test/bad",
-           std::string(R"({"object": {"name": "Thing", "components": [)") + c.component + "]}}");
-      ADD_FAILURE() << "loaded";
-    } catch (const LoadError& e) {
-      EXPECT_THAT(e.what(), HasSubstr("test/bad.json"));
-      EXPECT_THAT(e.what(), HasSubstr("Thing"));
-      EXPECT_THAT(e.what(), HasSubstr(c.needle));
-    }
-  }
+       })
+    expectComponentRefused(world, files, c.component, c.needle);
 }
 
 TEST_F(PresentationData, ControllerFilesDeclareSounds) {

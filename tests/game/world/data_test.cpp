@@ -3,21 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/data/load_error.h"
 #include "engine/data/scene_files.h"
 #include "game/world/create.h"
 #include "game/world/enemy.h"
 #include "tests/game/world/world_test_support.h"
+#include "tests/support/template_text.h"
 
 namespace horde::test {
 namespace {
 
-using ::testing::HasSubstr;
-
 class WorldData : public WorldTest {
  protected:
   SceneObject* load(const std::string& path, const std::string& text) {
-    return files.loadTemplateText(world, path, path + ".json", text);
+    return loadTemplateText(world, files, path, text);
   }
   SceneFiles files{AssetRoot(assets.path()), world.classes()};
 };
@@ -69,19 +67,8 @@ TEST_F(WorldData, BadFilesNameTheFileObjectAndField) {
            Case{R"({"type": "people", "afraidDist": "far"})", "afraidDist"},
            Case{R"({"type": "enemy", "zombieCount": 2.5})", "zombieCount"},
            Case{R"({"type": "create", "people": {"template": "x"}})", "people"},
-       }) {
-    SCOPED_TRACE(c.component);
-    try {
-      load("test/bad",
-           std::string(R"({"object": {"name": "Thing", "components": [)") + c.component + "]}}");
-      ADD_FAILURE() << "loaded";
-    } catch (const LoadError& e) {
-      EXPECT_THAT(e.what(), HasSubstr("test/bad.json"));
-      EXPECT_THAT(e.what(), HasSubstr("Thing"));
-      EXPECT_THAT(e.what(), HasSubstr(c.needle));
-    }
-    EXPECT_EQ(world.findTemplate("test/bad"), nullptr);
-  }
+       })
+    expectComponentRefused(world, files, c.component, c.needle);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "engine/physics/internal/bullet.h"
 
 #include "engine/physics/internal/bullet_shapes.h"
+#include "engine/physics/internal/contact_grid.h"
+#include "engine/physics/internal/reference_contacts.h"
 
 namespace horde {
 
@@ -30,6 +32,18 @@ glm::vec3 toGlm(const btVector3& v) {
   return {v.x(), v.y(), v.z()};
 }
 
+physics_detail::VolumeKind volumeKind(ColliderShape s) {
+  switch (s) {
+    case ColliderShape::Sphere:
+      return physics_detail::VolumeKind::Sphere;
+    case ColliderShape::Capsule:
+      return physics_detail::VolumeKind::Capsule;
+    case ColliderShape::Box:
+      break;
+  }
+  return physics_detail::VolumeKind::Box;
+}
+
 btDefaultCollisionConstructionInfo poolSizes() {
   btDefaultCollisionConstructionInfo info;
   info.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
@@ -42,19 +56,22 @@ btDefaultCollisionConstructionInfo poolSizes() {
 struct PhysicsWorld::Impl {
   struct Body {
     Collider* collider = nullptr;
-    uint32_t gen = 1;    // changes whenever the collider leaves: old pairs no longer match
-    uint32_t order = 0;  // index of the collider among its object's components
+    uint32_t gen = 1;      // changes whenever the collider leaves: old pairs no longer match
+    uint32_t order = 0;    // index of the collider among its object's components
+    uint64_t entered = 0;  // when it last entered: Bullet orders a pair's two sides by it
     uint64_t objectId = 0;
     ColliderShape kind = ColliderShape::Sphere;
-    bool inWorld = false;
+    bool inWorld = false;  // taking part (Bullet's world holds it only for its contact search)
     bool trigger = false;  // as entered into the collision world
     bool placed = false;   // the pose below is valid
     bool dirty = false;    // moved since the last step's contact search
     bool badSize = false;  // the error line for a negative size was written
+    bool moved = false;    // dirty as this step's contact search began
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 dims{0.0f};
     int axis = 1;
+    uint32_t slot = 0;
     std::unique_ptr<btConvexInternalShape> shape;
     btCollisionObject object;
   };
@@ -71,11 +88,13 @@ struct PhysicsWorld::Impl {
     uint32_t loSlot, loGen, hiSlot, hiGen;
   };
 
-  // Only pairs that can report reach the contact search: a trigger on one side, two objects.
+  // Only pairs that can report reach Bullet's contact search: a trigger on one side, two
+  // objects. With our own contact search Bullet keeps no pairs at all: it serves queries.
   class PairFilter : public btOverlapFilterCallback {
    public:
     explicit PairFilter(const Impl& impl) : impl_(impl) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      if (!impl_.bulletContacts) return false;
       const Body* a = impl_.bodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
       const Body* b = impl_.bodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
       return a && b && (a->trigger || b->trigger) && a->objectId != b->objectId;
@@ -85,13 +104,14 @@ struct PhysicsWorld::Impl {
     const Impl& impl_;
   };
 
-  explicit Impl(World& w) : world(&w) {
+  Impl(World& w, bool bulletContactSearch) : world(&w), bulletContacts(bulletContactSearch) {
     collision.setForceUpdateAllAabbs(false);  // resting colliders keep their bounds
     collision.getPairCache()->setOverlapFilterCallback(&filter);
   }
   ~Impl() {
-    for (auto& b : bodies)
-      if (b->inWorld) collision.removeCollisionObject(&b->object);
+    if (bulletContacts)
+      for (auto& b : bodies)
+        if (b->inWorld) collision.removeCollisionObject(&b->object);
   }
 
   const Body* bodyOf(const btCollisionObject* o) const {
@@ -114,26 +134,36 @@ struct PhysicsWorld::Impl {
   void sync(Body& b, bool forStep);
   void syncAll(bool forStep);
   void findContacts();
+  void findBulletContacts();
+  // Whether two placed colliders touch, exactly as Bullet's own contact search decides.
+  bool touch(uint32_t a, uint32_t b);
+  bool bulletTouch(const Body& a, const Body& b);
   void report();
   void tell(const Entry& e, bool loSide);
   void abandon(const Entry& e);
 
-  World* world;  // null once the world is gone
+  World* world;               // null once the world is gone
+  const bool bulletContacts;  // Bullet's pair cache and manifolds find contacts (the reference)
   btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btCollisionWorld collision{&dispatcher, &broadphase, &config};
   PairFilter filter{*this};
 
-  std::vector<std::unique_ptr<Body>> bodies;  // by slot; a freed slot keeps its body for reuse
+  std::vector<std::unique_ptr<Body>> bodies;    // by slot; a freed slot keeps its body for reuse
+  std::vector<physics_detail::Volume> volumes;  // by slot, packed for the contact search
   std::vector<uint32_t> freeSlots;
   size_t registered = 0;
   size_t inWorld = 0;
-  std::vector<Pair> touching;  // after the last step, sorted
+  std::vector<Pair> touching;  // after the last step, sorted (Bullet's contact search)
   std::vector<Pair> current;
   std::vector<Pair> began;
+  physics_detail::ContactGrid grid;
+  physics_detail::PairSet wasTouching, nowTouching;  // our own contact search
+  btManifoldArray manifolds;
   std::vector<Entry> entries;
   uint64_t entryCount = 0;
+  uint64_t enterings = 0;  // bodies entered so far
   uint64_t steps = 0;
 };
 
@@ -147,6 +177,8 @@ void PhysicsWorld::Impl::add(Collider& c, PhysicsWorld& owner) {
   } else {
     slot = static_cast<uint32_t>(bodies.size());
     bodies.push_back(std::make_unique<Body>());
+    bodies.back()->slot = slot;
+    volumes.emplace_back();
   }
   Body& b = *bodies[slot];
   if (!b.shape || b.kind != c.shape()) {
@@ -189,15 +221,18 @@ void PhysicsWorld::Impl::remove(Collider& c) {
 
 void PhysicsWorld::Impl::enter(Body& b) {
   b.trigger = b.collider->isTrigger;  // read by the pair filter as the body goes in
-  b.object.forceActivationState(ACTIVE_TAG);
   b.dirty = true;
-  collision.addCollisionObject(&b.object);
+  b.entered = ++enterings;
+  if (bulletContacts) {
+    b.object.forceActivationState(ACTIVE_TAG);
+    collision.addCollisionObject(&b.object);
+  }
   b.inWorld = true;
   ++inWorld;
 }
 
 void PhysicsWorld::Impl::leave(Body& b) {
-  collision.removeCollisionObject(&b.object);
+  if (bulletContacts) collision.removeCollisionObject(&b.object);
   b.inWorld = false;
   ++b.gen;
   --inWorld;
@@ -286,15 +321,20 @@ void PhysicsWorld::Impl::sync(Body& b, bool forStep) {
     b.rotation = rotation;
     b.dims = dims;
     b.axis = axis;
+    volumes[b.slot] =
+        physics_detail::placeVolume(volumeKind(b.kind), position, rotation, dims, axis, kMinExtent);
     b.placed = true;
     b.dirty = true;
   }
   // Contacts are searched only where something moved; resting pairs keep last step's result.
   if (!b.inWorld)
     enter(b);
-  else if (forStep || moved)
+  else if (bulletContacts && (forStep || moved))
     b.object.forceActivationState(b.dirty ? ACTIVE_TAG : ISLAND_SLEEPING);
-  if (forStep) b.dirty = false;
+  if (forStep) {
+    b.moved = b.dirty;
+    b.dirty = false;
+  }
 }
 
 void PhysicsWorld::Impl::syncAll(bool forStep) {
@@ -305,6 +345,76 @@ void PhysicsWorld::Impl::syncAll(bool forStep) {
 // ---- contacts and entries ------------------------------------------------------------------
 
 void PhysicsWorld::Impl::findContacts() {
+  grid.clear();
+  for (size_t slot = 0; slot < bodies.size(); ++slot) {
+    const Body& b = *bodies[slot];
+    const physics_detail::Volume& v = volumes[slot];
+    if (b.collider && b.inWorld && v.finite)
+      grid.add({v.lo, v.hi, b.objectId, static_cast<uint32_t>(slot), b.gen, b.trigger, b.moved});
+  }
+  nowTouching.clear();
+  began.clear();
+  grid.forEachPair([this](const physics_detail::GridItem& x, const physics_detail::GridItem& y) {
+    const uint64_t ka = key(x.slot, x.gen), kb = key(y.slot, y.gen);
+    const Pair p{std::min(ka, kb), std::max(ka, kb)};
+    // A pair at rest keeps its touch; any other is tested (at rest too if it was not
+    // touching under these keys: a collider switched off and on again meets it anew).
+    bool was;
+    if (x.moved || y.moved) {
+      if (!touch(x.slot, y.slot)) return;
+      was = wasTouching.contains(p.a, p.b);
+    } else {
+      was = wasTouching.contains(p.a, p.b);
+      if (!was && !touch(x.slot, y.slot)) return;
+    }
+    nowTouching.insert(p.a, p.b);
+    if (!was) began.push_back(p);
+  });
+  std::swap(wasTouching, nowTouching);
+}
+
+bool PhysicsWorld::Impl::touch(uint32_t a, uint32_t b) {
+  const physics_detail::Volume& va = volumes[a];
+  const physics_detail::Volume& vb = volumes[b];
+  if (va.closedForm && vb.closedForm) {
+    switch (physics_detail::closedFormTouch(va, vb)) {
+      case physics_detail::Touch::Touching:
+        return true;
+      case physics_detail::Touch::Apart:
+        return false;
+      case physics_detail::Touch::Unsure:
+        break;
+    }
+  }
+  return bulletTouch(*bodies[a], *bodies[b]);
+}
+
+// Bullet's narrow phase on a fresh manifold, the pair in the order its pair cache keeps it.
+bool PhysicsWorld::Impl::bulletTouch(const Body& a, const Body& b) {
+  const btCollisionObject* o0 = &a.object;
+  const btCollisionObject* o1 = &b.object;
+  if (a.entered > b.entered) std::swap(o0, o1);
+  const btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(),
+                                    -1, -1);
+  const btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(),
+                                    -1, -1);
+  btCollisionAlgorithm* algorithm =
+      dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+  if (!algorithm) return false;
+  btManifoldResult result(&w0, &w1);
+  algorithm->processCollision(&w0, &w1, collision.getDispatchInfo(), &result);
+  manifolds.resize(0);
+  algorithm->getAllContactManifolds(manifolds);
+  bool touching = false;
+  for (int i = 0; i < manifolds.size() && !touching; ++i)
+    for (int j = 0; j < manifolds[i]->getNumContacts() && !touching; ++j)
+      touching = manifolds[i]->getContactPoint(j).getDistance() <= 0;
+  algorithm->~btCollisionAlgorithm();
+  dispatcher.freeCollisionAlgorithm(algorithm);
+  return touching;
+}
+
+void PhysicsWorld::Impl::findBulletContacts() {
   // Fresh points only where a collider moved: a cached point could outlive the touch.
   const int before = dispatcher.getNumManifolds();
   for (int i = 0; i < before; ++i) {
@@ -412,10 +522,12 @@ struct PhysicsWorld::Link {
   }
 };
 
-PhysicsWorld::PhysicsWorld(World& world) {
+PhysicsWorld::PhysicsWorld(World& world) : PhysicsWorld(world, false) {}
+
+PhysicsWorld::PhysicsWorld(World& world, bool bulletContacts) {
   if (world.service<PhysicsWorld>())
     throw std::logic_error("installPhysics: this world already has a physics world");
-  impl_ = std::make_unique<Impl>(world);
+  impl_ = std::make_unique<Impl>(world, bulletContacts);
   auto link = std::make_shared<Link>(this);
   link_ = link.get();
   world.addSystem(SystemPhase::Step, [link] {
@@ -453,18 +565,23 @@ void PhysicsWorld::switchedOff(Collider& c) {
 void PhysicsWorld::step() {
   ++impl_->steps;
   impl_->syncAll(true);
-  impl_->findContacts();
+  if (impl_->bulletContacts) {
+    impl_->findBulletContacts();
+  } else {
+    impl_->findContacts();
+  }
   impl_->report();
 }
 
 void PhysicsWorld::syncTransforms() {
   impl_->syncAll(false);
-  impl_->collision.updateAabbs();
+  if (impl_->bulletContacts) impl_->collision.updateAabbs();
 }
 
 PhysicsStats PhysicsWorld::stats() const {
-  return {impl_->registered, impl_->inWorld, impl_->touching.size(), impl_->entryCount,
-          impl_->steps};
+  const size_t touching =
+      impl_->bulletContacts ? impl_->touching.size() : impl_->wasTouching.size();
+  return {impl_->registered, impl_->inWorld, touching, impl_->entryCount, impl_->steps};
 }
 
 bool Collider::inPhysics() const {
@@ -475,11 +592,35 @@ bool Collider::inPhysics() const {
 
 namespace {
 
+template <class Body>
+bool queryable(const Body* b, bool includeTriggers) {
+  return b && b->collider && b->inWorld && (includeTriggers || !b->collider->isTrigger) &&
+         switchedOn(*b->collider);
+}
+
 template <class Impl>
 bool queryable(const Impl& impl, const btBroadphaseProxy* proxy, bool includeTriggers) {
-  const auto* b = impl.bodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-  return b && b->collider && (includeTriggers || !b->collider->isTrigger) &&
-         switchedOn(*b->collider);
+  return queryable(impl.bodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)),
+                   includeTriggers);
+}
+
+// Whether the segment from-to meets the box lo-hi (a slab test).
+bool segmentMeetsBox(const btVector3& from, const btVector3& to, const glm::vec3& lo,
+                     const glm::vec3& hi) {
+  double t0 = 0, t1 = 1;
+  for (int i = 0; i < 3; ++i) {
+    const double f = from[i], d = double{to[i]} - from[i];
+    if (d == 0) {
+      if (f < lo[i] || f > hi[i]) return false;
+      continue;
+    }
+    double a = (lo[i] - f) / d, b = (hi[i] - f) / d;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -524,7 +665,18 @@ void PhysicsWorld::raycastAll(const glm::vec3& origin, const glm::vec3& directio
       return m_closestHitFraction;  // unchanged: the ray goes on through every collider
     }
   } collector(*impl_, includeTriggers, from, to, reach, out);
-  impl_->collision.rayTest(from, to, collector);
+  if (impl_->bulletContacts) {
+    impl_->collision.rayTest(from, to, collector);
+  } else {
+    // Bullet's own ray test on every collider whose bounds the ray meets.
+    const btTransform fromT(btQuaternion::getIdentity(), from),
+        toT(btQuaternion::getIdentity(), to);
+    for (const auto& b : impl_->bodies)
+      if (const auto& v = impl_->volumes[b->slot];
+          v.finite && segmentMeetsBox(from, to, v.lo, v.hi) && queryable(b.get(), includeTriggers))
+        btCollisionWorld::rayTestSingle(fromT, toT, &b->object, b->object.getCollisionShape(),
+                                        b->object.getWorldTransform(), collector);
+  }
 
   std::sort(out.begin(), out.end(), [this](const RayHit& a, const RayHit& b) {
     if (a.distance != b.distance) return a.distance < b.distance;
@@ -565,7 +717,18 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& center, floa
       return 0;
     }
   } collector(*impl_, includeTriggers, &probe);
-  impl_->collision.contactTest(&probe, collector);
+  if (impl_->bulletContacts) {
+    impl_->collision.contactTest(&probe, collector);
+  } else {
+    // Bullet's own pair test with every collider whose bounds meet the ball's.
+    const glm::vec3 lo = center - glm::vec3(radius), hi = center + glm::vec3(radius);
+    for (const auto& b : impl_->bodies)
+      if (const auto& v = impl_->volumes[b->slot];
+          v.finite && v.lo.x <= hi.x && lo.x <= v.hi.x && v.lo.y <= hi.y && lo.y <= v.hi.y &&
+          v.lo.z <= hi.z && lo.z <= v.hi.z && queryable(b.get(), includeTriggers))
+        impl_->collision.contactPairTest(&probe, const_cast<btCollisionObject*>(&b->object),
+                                         collector);
+  }
 
   std::sort(collector.slots.begin(), collector.slots.end());
   collector.slots.erase(std::unique(collector.slots.begin(), collector.slots.end()),
@@ -583,6 +746,10 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& center, floa
 
 std::unique_ptr<PhysicsWorld> installPhysics(World& world) {
   return std::make_unique<PhysicsWorld>(world);
+}
+
+std::unique_ptr<PhysicsWorld> physics_detail::ReferenceContacts::install(World& world) {
+  return std::unique_ptr<PhysicsWorld>(new PhysicsWorld(world, true));
 }
 
 }  // namespace horde

@@ -1,6 +1,6 @@
 #pragma once
-// The physics of one world: every collider in a collision world (no rigid-body dynamics),
-// trigger entries once per physics step, ray casts and overlap queries.
+// The physics of one world: colliders placed every step (no rigid-body dynamics), trigger
+// entries once per physics step, ray casts and overlap queries.
 //
 // Each step (a Step-phase system, after the onStep hooks):
 //   1. every collider that is switched on (enabled, object active and not destroying) is placed
@@ -45,6 +45,10 @@ struct PhysicsStats {
   uint64_t steps = 0;
 };
 
+namespace physics_detail {
+struct ReferenceContacts;
+}
+
 class PhysicsWorld {
  public:
   // Provides itself as the world's PhysicsWorld service and steps with the world (a Step-phase
@@ -77,6 +81,8 @@ class PhysicsWorld {
 
  private:
   friend class Collider;
+  friend struct physics_detail::ReferenceContacts;
+  PhysicsWorld(World& world, bool bulletContacts);
   struct Impl;
   struct Link;
   void add(Collider& c);

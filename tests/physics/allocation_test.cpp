@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -91,16 +92,21 @@ TEST(PhysicsAllocation, WarmedUpStepsAllocateNothing) {
     move(s);
     physics->step();
   }
+  std::vector<RayHit> hits;  // a ray along the rows every step, as the camera casts
+  auto cast = [&] { physics->raycastAll({-5, 0, 0.45f}, {1, 0, 0}, 200, true, hits); };
+  cast();
   const long warmEntries = EntryCounter::entries;
   allocations = 0;
   counting = true;
   for (; s < 5 * period; ++s) {
     move(s);
     physics->step();
+    cast();
   }
   counting = false;
   EXPECT_GT(EntryCounter::entries, warmEntries);  // the measured steps did report entries
   EXPECT_GT(physics->stats().touchingPairs, 0u);
+  EXPECT_FALSE(hits.empty());
   EXPECT_EQ(allocations, 0);
 }
 

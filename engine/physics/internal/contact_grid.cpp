@@ -1,0 +1,293 @@
+#include "engine/physics/internal/contact_grid.h"
+
+#include <cmath>
+#include <limits>
+
+#include <glm/geometric.hpp>
+#include <glm/mat3x3.hpp>
+
+namespace horde::physics_detail {
+
+namespace {
+
+constexpr double kClosedFormMinRadius = 0.01;  // below it Bullet's contact thresholds get tiny
+constexpr double kDegenerateCore = 0.01;       // nearly crossing cores: Bullet's own rules decide
+constexpr double kPad = 0.02;                  // bounds reach past the surface by this much
+
+double maxAbs(const glm::dvec3& v) {
+  return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+}
+
+bool finite(const glm::vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+}  // namespace
+
+Volume placeVolume(VolumeKind kind, const glm::vec3& position, const glm::quat& rotation,
+                   const glm::vec3& dims, int axis, float minExtent) {
+  Volume v;
+  v.kind = kind;
+  v.finite = finite(position) && finite(dims) && std::isfinite(rotation.w) &&
+             finite(glm::vec3(rotation.x, rotation.y, rotation.z));
+  if (!v.finite) return v;
+  const glm::dvec3 c(position);
+  // Float rotation: its error is far below the margin within which Bullet is asked.
+  glm::dvec3 extent;
+  switch (kind) {
+    case VolumeKind::Sphere:
+      v.a = v.b = c;
+      v.radius = dims.x;
+      v.closedForm = v.radius >= kClosedFormMinRadius;
+      extent = glm::dvec3(std::max(dims.x, minExtent));
+      break;
+    case VolumeKind::Capsule: {
+      glm::vec3 unit(0.0f);
+      unit[axis] = 1.0f;
+      const glm::dvec3 half = glm::dvec3(rotation * unit) * static_cast<double>(dims.y);
+      v.a = c - half;
+      v.b = c + half;
+      v.radius = dims.x;
+      v.closedForm = v.radius >= kClosedFormMinRadius;
+      extent = glm::abs(half) + glm::dvec3(std::max(dims.x, minExtent));
+      break;
+    }
+    case VolumeKind::Box: {
+      v.half = glm::dvec3(glm::max(dims, glm::vec3(minExtent)));
+      v.axes = glm::dmat3(glm::mat3_cast(rotation));
+      extent = glm::abs(v.axes[0]) * v.half.x + glm::abs(v.axes[1]) * v.half.y +
+               glm::abs(v.axes[2]) * v.half.z;
+      v.a = v.b = c;
+      v.closedForm = std::min({v.half.x, v.half.y, v.half.z}) >= kClosedFormMinRadius;
+      break;
+    }
+  }
+  const double pad = kPad + 1e-5 * maxAbs(c);
+  v.lo = glm::vec3(c - extent - pad);
+  v.hi = glm::vec3(c + extent + pad);
+  v.finite = finite(v.lo) && finite(v.hi);
+  return v;
+}
+
+double segmentDistance(const glm::dvec3& p0, const glm::dvec3& p1, const glm::dvec3& q0,
+                       const glm::dvec3& q1) {
+  const glm::dvec3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+  const double a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
+  constexpr double kTiny = 1e-24;
+  double s = 0, t = 0;
+  if (a <= kTiny && e <= kTiny) return glm::length(r);
+  if (a <= kTiny) {
+    t = std::clamp(f / e, 0.0, 1.0);
+  } else {
+    const double c = glm::dot(d1, r);
+    if (e <= kTiny) {
+      s = std::clamp(-c / a, 0.0, 1.0);
+    } else {
+      const double b = glm::dot(d1, d2);
+      const double denom = a * e - b * b;  // zero for parallel segments: any s will do
+      s = denom > 0 ? std::clamp((b * f - c * e) / denom, 0.0, 1.0) : 0.0;
+      t = (b * s + f) / e;
+      if (t < 0) {
+        t = 0;
+        s = std::clamp(-c / a, 0.0, 1.0);
+      } else if (t > 1) {
+        t = 1;
+        s = std::clamp((b - c) / a, 0.0, 1.0);
+      }
+    }
+  }
+  return glm::length((p0 + d1 * s) - (q0 + d2 * t));
+}
+
+double segmentBoxDistance(const glm::dvec3& p0, const glm::dvec3& p1, const Volume& box) {
+  // In the box's frame the squared distance is, between the points where the segment crosses
+  // a face plane, a quadratic in the segment parameter: minimise each piece.
+  const glm::dmat3 toLocal = glm::transpose(box.axes);
+  const glm::dvec3 p = toLocal * (p0 - box.a);
+  const glm::dvec3 d = toLocal * (p1 - p0);
+  double breaks[8];
+  int n = 0;
+  breaks[n++] = 0;
+  breaks[n++] = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0) continue;
+    for (double face : {-box.half[i], box.half[i]}) {
+      const double t = (face - p[i]) / d[i];
+      if (t > 0 && t < 1) breaks[n++] = t;
+    }
+  }
+  for (int i = 1; i < n; ++i)  // at most eight: insertion sort
+    for (int j = i; j > 0 && breaks[j - 1] > breaks[j]; --j) std::swap(breaks[j - 1], breaks[j]);
+  double best = std::numeric_limits<double>::infinity();
+  for (int k = 0; k + 1 < n; ++k) {
+    const double t0 = breaks[k], t1 = breaks[k + 1];
+    const double mid = 0.5 * (t0 + t1);
+    double qa = 0, qb = 0, qc = 0;  // qa t^2 + qb t + qc
+    for (int i = 0; i < 3; ++i) {
+      const double at = p[i] + mid * d[i];
+      double face;
+      if (at > box.half[i])
+        face = box.half[i];
+      else if (at < -box.half[i])
+        face = -box.half[i];
+      else
+        continue;
+      const double o = p[i] - face;
+      qa += d[i] * d[i];
+      qb += 2 * o * d[i];
+      qc += o * o;
+    }
+    double t = qa > 0 ? std::clamp(-qb / (2 * qa), t0, t1) : t0;
+    best = std::min(best, (qa * t + qb) * t + qc);
+  }
+  return std::sqrt(std::max(best, 0.0));
+}
+
+Touch closedFormTouch(const Volume& x, const Volume& y) {
+  const bool xBox = x.kind == VolumeKind::Box, yBox = y.kind == VolumeKind::Box;
+  if (xBox && yBox) return Touch::Unsure;
+  double core, degenerate = kDegenerateCore;
+  if (xBox || yBox) {
+    const Volume& box = xBox ? x : y;
+    const Volume& seg = xBox ? y : x;
+    core = segmentBoxDistance(seg.a, seg.b, box);
+    // Bullet's search calls a box pair degenerate relative to the size of the shapes.
+    degenerate += 2e-3 * (glm::length(box.half) + 0.5 * glm::length(seg.b - seg.a) +
+                          glm::length(0.5 * (seg.a + seg.b) - box.a));
+  } else if (x.a.x == x.b.x && x.a.z == x.b.z && y.a.x == y.b.x && y.a.z == y.b.z) {
+    // Upright capsules and balls, the usual case: a gap across and one along the height.
+    const double dx = x.a.x - y.a.x, dz = x.a.z - y.a.z;
+    const double dy = std::max({0.0, std::min(y.a.y, y.b.y) - std::max(x.a.y, x.b.y),
+                                std::min(x.a.y, x.b.y) - std::max(y.a.y, y.b.y)});
+    core = std::sqrt(dx * dx + dy * dy + dz * dz);
+  } else {
+    core = segmentDistance(x.a, x.b, y.a, y.b);
+  }
+  const double gap = core - x.radius - y.radius;
+  // Bullet works in floats: its answer may differ from the exact one by a few units in the
+  // last place of the coordinates.
+  const double scale = std::max({maxAbs(x.a), maxAbs(x.b), maxAbs(y.a), maxAbs(y.b)}) +
+                       glm::length(x.half) + glm::length(y.half);
+  const double band = 1e-5 + 4e-6 * scale;
+  if (core < degenerate || std::abs(gap) <= band) return Touch::Unsure;
+  return gap < 0 ? Touch::Touching : Touch::Apart;
+}
+
+// ---- grid ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int64_t kMaxCellsPerItem = 1024;  // beyond it a collider is tested against all
+constexpr double kMaxCellCoordinate = 1 << 30;
+}  // namespace
+
+int32_t ContactGrid::cellOf(float v) const {
+  // Clamped far out: cells stay ordered like the coordinates, so overlaps still share one.
+  return static_cast<int32_t>(
+      std::clamp(std::floor(v * inverseCell_), -kMaxCellCoordinate, kMaxCellCoordinate));
+}
+
+size_t ContactGrid::bucketOf(int32_t cx, int32_t cz) const {
+  uint64_t h = (uint64_t{static_cast<uint32_t>(cx)} << 32) | static_cast<uint32_t>(cz);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return static_cast<size_t>(h) & (bucketStart_.size() - 2);
+}
+
+bool ContactGrid::build() {
+  const size_t n = items_.size();
+  if (n < 2) return false;
+  // Cells about twice a typical collider: a small one covers one to four of them. Very large
+  // ones do not count towards the typical size.
+  double extents = 0;
+  for (const GridItem& it : items_)
+    extents += std::min(
+        std::max(double{it.hi.x} - double{it.lo.x}, double{it.hi.z} - double{it.lo.z}), 16.0);
+  inverseCell_ = 1.0 / std::max(2.0 * extents / static_cast<double>(n), 0.25);
+
+  large_.clear();
+  size_t listed = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    GridItem& it = items_[i];
+    it.x0 = cellOf(it.lo.x);
+    it.x1 = cellOf(it.hi.x);
+    it.z0 = cellOf(it.lo.z);
+    it.z1 = cellOf(it.hi.z);
+    const int64_t cells = (int64_t{it.x1} - it.x0 + 1) * (int64_t{it.z1} - it.z0 + 1);
+    it.large = cells > kMaxCellsPerItem;
+    if (it.large)
+      large_.push_back(i);
+    else
+      listed += static_cast<size_t>(cells);
+  }
+  size_t buckets = 64;
+  while (buckets < 2 * listed) buckets *= 2;
+  bucketStart_.assign(buckets + 1, 0);
+  for (const GridItem& it : items_)
+    if (!it.large)
+      for (int32_t z = it.z0; z <= it.z1; ++z)
+        for (int32_t x = it.x0; x <= it.x1; ++x) ++bucketStart_[bucketOf(x, z)];
+  uint32_t sum = 0;
+  for (size_t b = 0; b < buckets; ++b) {
+    sum += bucketStart_[b];
+    bucketStart_[b] = sum;  // the bucket's end for now; filling walks it back to its start
+  }
+  bucketStart_[buckets] = sum;
+  entries_.resize(sum);
+  for (size_t i = n; i-- > 0;) {
+    const GridItem& it = items_[i];
+    if (it.large) continue;
+    for (int32_t z = it.z0; z <= it.z1; ++z)
+      for (int32_t x = it.x0; x <= it.x1; ++x)
+        entries_[--bucketStart_[bucketOf(x, z)]] = {static_cast<uint32_t>(i), x, z};
+  }
+  return true;
+}
+
+// ---- pair set ------------------------------------------------------------------------------
+
+size_t PairSet::hash(uint64_t a, uint64_t b) {
+  uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2));
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
+  return static_cast<size_t>(h);
+}
+
+void PairSet::clear() {
+  size_ = 0;
+  if (++stamp_ == 0) {  // wrapped: old stamps could read as current
+    for (Bucket& b : buckets_) b.stamp = 0;
+    stamp_ = 1;
+  }
+}
+
+bool PairSet::contains(uint64_t a, uint64_t b) const {
+  if (buckets_.empty()) return false;
+  const size_t mask = buckets_.size() - 1;
+  for (size_t i = hash(a, b) & mask;; i = (i + 1) & mask) {
+    const Bucket& k = buckets_[i];
+    if (k.stamp != stamp_) return false;
+    if (k.a == a && k.b == b) return true;
+  }
+}
+
+void PairSet::insert(uint64_t a, uint64_t b) {
+  if ((size_ + 1) * 2 > buckets_.size()) grow();
+  const size_t mask = buckets_.size() - 1;
+  size_t i = hash(a, b) & mask;
+  while (buckets_[i].stamp == stamp_) i = (i + 1) & mask;
+  buckets_[i] = {a, b, stamp_};
+  ++size_;
+}
+
+void PairSet::grow() {
+  std::vector<Bucket> old(std::max<size_t>(64, buckets_.size() * 2));
+  old.swap(buckets_);
+  size_ = 0;
+  for (const Bucket& k : old)
+    if (k.stamp == stamp_) insert(k.a, k.b);
+}
+
+}  // namespace horde::physics_detail

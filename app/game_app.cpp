@@ -2,20 +2,21 @@
 
 #include <stdexcept>
 
-#include "engine/data/load_error.h"
-#include "engine/store/memory_store.h"
-#include "engine/store/sqlite_store.h"
 #include "engine/anim/anim_library.h"
 #include "engine/anim/anim_module.h"
 #include "engine/audio/audio_module.h"
 #include "engine/audio/audio_output.h"
 #include "engine/audio/audio_system.h"
+#include "engine/data/load_error.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_assets.h"
 #include "engine/render/render_module.h"
+#include "engine/store/memory_store.h"
+#include "engine/store/sqlite_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
+#include "game/platform/ui_data.h"
 #include "game/presentation/register_presentation.h"
 #include "game/register_game.h"
 
@@ -29,6 +30,11 @@ void registerAllClasses(ClassRegistry& classes) {
   registerPhysicsClasses(classes);
   registerNavClasses(classes);
   registerGameClasses(classes);
+}
+
+std::vector<std::string> appServicesCallbacks() {
+  const auto ops = UIData::hostCallbacks();
+  return {ops.begin(), ops.end()};
 }
 
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
@@ -52,9 +58,8 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   } else {
     const auto dir = options_.dataDir.empty() ? SqliteStore::defaultDataDir() : options_.dataDir;
     World* w = world_.get();
-    store_ = SqliteStore::open(dir / "prefs.sqlite3", [w](const std::string& line) {
-      w->log().error(line);
-    });
+    store_ = SqliteStore::open(dir / "prefs.sqlite3",
+                               [w](const std::string& line) { w->log().error(line); });
   }
   if (options_.host) {
     host_ = options_.host(*world_);
@@ -67,6 +72,11 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   World* w = world_.get();
   host_->setCallbackSink([w](std::string object, std::string op, std::string arg) {
     w->postMessage(std::move(object), std::move(op), std::move(arg));
+  });
+  // The host reaches only its callbacks; a refusal is written on the main thread, each frame.
+  host_->allowCallbacks(options_.hostCallbacks);
+  world_->addSystem(SystemPhase::Frame, [w, h = host_.get()] {
+    for (const std::string& line : h->takeRefusals()) w->log().error(line);
   });
   calendar_ = std::make_unique<Calendar>(options_.locale, options_.today);
 

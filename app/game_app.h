@@ -6,13 +6,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/data/scene_files.h"
 #include "engine/host/scripted_host.h"
 #include "engine/locale/calendar.h"
 #include "engine/store/preference_store.h"
-#include "engine/core/screen.h"
 
 namespace horde {
 
@@ -22,6 +23,9 @@ class AudioSystem;
 class RenderAssets;
 class AudioOutput;
 class PhysicsWorld;
+
+// The operations of the app services that the host calls back; no other is delivered.
+std::vector<std::string> appServicesCallbacks();
 
 struct GameOptions {
   uint64_t seed = 20261223;          // the one random generator's seed
@@ -33,7 +37,9 @@ struct GameOptions {
   std::string locale{};              // culture of the long date text; empty: the process's
   bool echoLog = true;               // debug log also on stderr
   std::string appServicesObject = "UIData";  // the object the host's callbacks address
-  Screen screen{};                    // screen size in pixels (headless: fixed)
+  // The operations the host's callbacks may reach; any other is refused with an error line.
+  std::vector<std::string> hostCallbacks = appServicesCallbacks();
+  Screen screen{};  // screen size in pixels (headless: fixed)
   // Makes the sound output (the desktop's device); empty: silent.
   std::function<std::unique_ptr<AudioOutput>()> audioOutput{};
   // Makes the host bridge (the desktop's simulated host, the JNI host) once the world's classes

@@ -49,11 +49,8 @@ void DemoPilot::beforeFrame() {
   if (!marker || !camera) return;
   const glm::vec3 at = marker->transform().position();
 
-  // Follow camera: above and behind the horde, looking down at it.
-  Transform& ct = camera->transform();
-  const glm::vec3 want = at + glm::vec3(0, 24, -15);
-  ct.setPosition(glm::mix(ct.position(), want, frames_ < 3 ? 1.0f : 0.08f));
-  ct.setEulerAngles({56, 0, 0});
+  // The scene's follow camera frames the horde; the stick is read in its frame.
+  const Transform& ct = camera->transform();
 
   // Civilians first; a horde of a dozen goes for the rivals.
   const player* self = marker->getComponent<player>();

@@ -1,8 +1,8 @@
 #pragma once
 // A demonstration pilot for screenshots and recordings (`--demo`): it taps away the first
 // hints, steers the player's horde to the nearest civilian and, when none is left near, to the
-// nearest rival leader, and keeps the main camera over the horde. Only the input a player has
-// (the joystick, taps) is used; the camera is the one exception, placed as a follow camera.
+// nearest rival leader. Only the input a player has (the joystick, taps) is used; the scene's
+// own follow camera keeps the horde in view.
 #include "engine/core/world.h"
 
 namespace horde {

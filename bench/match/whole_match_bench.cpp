@@ -1,20 +1,28 @@
 // A whole match of the shipped game, headless, at level 7 (seven rivals): the player's horde
-// grown to 300, 1,000 and 3,000 zombies over the district, plus 500 civilians. Every component,
-// the physics and the navigation run as in play. The figures are the time of one physics step,
-// its share per unit (zombies and civilians on the field), and, at the end, how both grow from
-// the smallest horde to the largest.
+// grown to 500, 1,000, 2,000 and 4,000 zombies over the district, plus 500 civilians. Every
+// component, the physics and the navigation run as in play. The figures are the time of one
+// physics step and its share per unit (zombies and civilians on the field), the heap allocations
+// per step after the warm-up, the resident memory (now and at its peak), and the time of the
+// match's own nearest-object searches per unit; at 4,000 the match also runs with the full scan
+// instead of the grid. At the end: how the cost per unit grows from 500 to 4,000 zombies and
+// what the grid saves over the full scan, in the match and in a round of every possible search.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "app/game_app.h"
+#include "bench/match/allocation_count.h"
 #include "game/match/game_manage.h"
 #include "game/match/player.h"
 #include "game/menu/modules.h"
 #include "game/platform/ui_data.h"
+#include "game/units/atk.h"
+#include "game/world/people.h"
 
 namespace horde {
 namespace {
@@ -32,7 +40,7 @@ struct Match {
 
 // The match scene at kLevel with `zombies` in the player's horde and kCivilians civilians,
 // both spread over the streets so that they start apart, as a long match would leave them.
-Match startMatch(int zombies) {
+Match startMatch(int zombies, NearestSearch search) {
   UIData::resetStatics();
   Modules::resetStatics();
   Match m;
@@ -40,6 +48,7 @@ Match startMatch(int zombies) {
   m.app->boot();
   m.app->store().setInt("level", kLevel);
   World& w = m.app->world();
+  w.setNearestSearch(search);
   w.loadSceneNow("game");
   w.frame(kStep);
   SceneObject* gmObject = w.findFirstWithTag("gameManage");
@@ -70,40 +79,141 @@ Match startMatch(int zombies) {
   return m;
 }
 
-std::map<int, double> g_stepSeconds;  // horde size -> mean seconds per step
-std::map<int, double> g_units;        // horde size -> units on the field
+double units(const World& w) {
+  return static_cast<double>(w.findWithTag("zombie").size() + w.findWithTag("people").size());
+}
+
+// Resident memory now, from /proc (0 where it cannot be read).
+double residentMegabytes() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  long pages = 0, resident = 0;
+  const int got = std::fscanf(f, "%ld %ld", &pages, &resident);
+  std::fclose(f);
+  return got == 2 ? static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+double peakResidentMegabytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+const char* modeName(NearestSearch s) {
+  return s == NearestSearch::Scan ? "scan" : "index";
+}
+
+// (horde size, search mode) -> mean seconds per step and units on the field
+std::map<std::pair<int, int>, double> g_stepSeconds;
+std::map<std::pair<int, int>, double> g_units;
+std::map<std::pair<int, int>, double> g_searchSeconds;       // one round of searches
+std::map<std::pair<int, int>, double> g_matchSearchSeconds;  // the match's searches per step
 
 void BM_MatchStep(benchmark::State& state) {
   const int zombies = static_cast<int>(state.range(0));
-  Match m = startMatch(zombies);
+  const auto search = static_cast<NearestSearch>(state.range(1));
+  state.SetLabel(modeName(search));
+  Match m = startMatch(zombies, search);
   if (!m.horde) {
     state.SkipWithError("the match scene has no player's horde");
     return;
   }
   World& w = m.app->world();
-  const auto units = [&] {
-    return static_cast<double>(w.findWithTag("zombie").size() + w.findWithTag("people").size());
-  };
-  const double unitsBefore = units();
+  const double unitsBefore = units(w);
   state.counters["horde_start"] = m.horde->zombieCountTemp;
+  w.setNearestTiming(true);
+  const NearestStats searchesBefore = w.nearestStats();
+  const uint64_t allocsBefore = allocationCount();
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) w.frame(kStep);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const double unitsAfter = units();
-  const double meanUnits = (unitsBefore + unitsAfter) / 2;
-  g_stepSeconds[zombies] = seconds / static_cast<double>(state.iterations());
-  g_units[zombies] = meanUnits;
+  const NearestStats& searchesAfter = w.nearestStats();
+  const double steps = static_cast<double>(state.iterations());
+  const double allocs = static_cast<double>(allocationCount() - allocsBefore);
+  const double meanUnits = (unitsBefore + units(w)) / 2;
+  const auto key = std::make_pair(zombies, static_cast<int>(search));
+  g_stepSeconds[key] = seconds / steps;
+  g_units[key] = meanUnits;
+  g_matchSearchSeconds[key] = (searchesAfter.seconds - searchesBefore.seconds) / steps;
+  // The nearest-object searches the match made, and their time per unit of the step.
+  state.counters["searches_per_step"] =
+      static_cast<double>(searchesAfter.searches - searchesBefore.searches) / steps;
+  state.counters["search_us_per_unit"] = g_matchSearchSeconds[key] / meanUnits * 1e6;
   state.counters["units"] = meanUnits;
   state.counters["horde_end"] = m.horde->zombieCountTemp;
   state.counters["per_unit"] = benchmark::Counter(
       meanUnits, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_step"] = allocs / steps;
+  state.counters["rss_MB"] = residentMegabytes();
+  state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 BENCHMARK(BM_MatchStep)
-    ->Arg(300)
-    ->Arg(1000)
-    ->Arg(3000)
+    ->Args({500, static_cast<int>(NearestSearch::Index)})
+    ->Args({1000, static_cast<int>(NearestSearch::Index)})
+    ->Args({2000, static_cast<int>(NearestSearch::Index)})
+    ->Args({4000, static_cast<int>(NearestSearch::Index)})
+    ->Args({4000, static_cast<int>(NearestSearch::Scan)})
     ->Iterations(150)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The searches alone: after each step, every civilian looks for the nearest zombie to flee and
+// every ranged zombie for the nearest rival to shoot, as the game does (civilians every step,
+// ranged zombies on their cooldown, so this round is the most a step can ask). The time covers
+// bringing the index up to date after the step's moves.
+void BM_NearestSearches(benchmark::State& state) {
+  const int zombies = static_cast<int>(state.range(0));
+  const auto search = static_cast<NearestSearch>(state.range(1));
+  state.SetLabel(modeName(search));
+  Match m = startMatch(zombies, search);
+  if (!m.horde) {
+    state.SkipWithError("the match scene has no player's horde");
+    return;
+  }
+  World& w = m.app->world();
+  std::vector<CompRef<people>> civilians;
+  std::vector<CompRef<atk>> shooters;
+  size_t searches = 0;
+  double seconds = 0, fleeSeconds = 0, aimSeconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.frame(kStep);
+    civilians.clear();
+    shooters.clear();
+    for (SceneObject* o : w.findWithTag("people"))
+      if (people* p = o->getComponent<people>()) civilians.emplace_back(p);
+    for (SceneObject* o : w.findWithTag("zombie"))
+      if (atk* a = o->getComponent<atk>(); a && a->zombieNum == 1) shooters.emplace_back(a);
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto& p : civilians) benchmark::DoNotOptimize(p->FindClosestEnemy());
+    const auto t1 = std::chrono::steady_clock::now();
+    for (auto& a : shooters) benchmark::DoNotOptimize(a->FindClosestEnemy());
+    const auto t2 = std::chrono::steady_clock::now();
+    fleeSeconds += std::chrono::duration<double>(t1 - t0).count();
+    aimSeconds += std::chrono::duration<double>(t2 - t1).count();
+    seconds += std::chrono::duration<double>(t2 - t0).count();
+    searches += civilians.size() + shooters.size();
+  }
+  const double rounds = static_cast<double>(state.iterations());
+  const auto key = std::make_pair(zombies, static_cast<int>(search));
+  g_searchSeconds[key] = seconds / rounds;
+  g_units[key] = units(w);
+  state.counters["searches"] = static_cast<double>(searches) / rounds;
+  state.counters["units"] = units(w);
+  state.counters["per_unit_us"] = seconds / rounds / units(w) * 1e6;
+  // One search of each kind: a civilian's flight (any zombie) and a ranged zombie's aim (a
+  // zombie of another horde, standing).
+  state.counters["flee_us"] = fleeSeconds / static_cast<double>(civilians.size()) / rounds * 1e6;
+  state.counters["aim_us"] = aimSeconds / static_cast<double>(shooters.size()) / rounds * 1e6;
+}
+BENCHMARK(BM_NearestSearches)
+    ->Args({500, static_cast<int>(NearestSearch::Index)})
+    ->Args({500, static_cast<int>(NearestSearch::Scan)})
+    ->Args({4000, static_cast<int>(NearestSearch::Index)})
+    ->Args({4000, static_cast<int>(NearestSearch::Scan)})
+    ->Iterations(60)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -115,15 +225,42 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  using horde::g_searchSeconds;
   using horde::g_stepSeconds;
   using horde::g_units;
-  if (g_stepSeconds.count(300) && g_stepSeconds.count(3000)) {
-    const double step = g_stepSeconds[3000] / g_stepSeconds[300];
-    const double perUnit =
-        (g_stepSeconds[3000] / g_units[3000]) / (g_stepSeconds[300] / g_units[300]);
+  using horde::NearestSearch;
+  const int index = static_cast<int>(NearestSearch::Index);
+  const int scan = static_cast<int>(NearestSearch::Scan);
+  const auto perUnit = [](int zombies, int mode) {
+    const auto k = std::make_pair(zombies, mode);
+    return g_stepSeconds[k] / g_units[k];
+  };
+  const auto has = [](const auto& m, int zombies, int mode) {
+    return m.count(std::make_pair(zombies, mode)) != 0;
+  };
+  if (has(g_stepSeconds, 500, index) && has(g_stepSeconds, 4000, index))
+    std::printf("growth from 500 to 4000 zombies: %.3f us per unit -> %.3f us per unit (x%.2f)\n",
+                perUnit(500, index) * 1e6, perUnit(4000, index) * 1e6,
+                perUnit(4000, index) / perUnit(500, index));
+  if (has(g_stepSeconds, 4000, index) && has(g_stepSeconds, 4000, scan))
+    std::printf("whole step at 4000 zombies: index %.3f us per unit, full scan %.3f (x%.2f)\n",
+                perUnit(4000, index) * 1e6, perUnit(4000, scan) * 1e6,
+                perUnit(4000, scan) / perUnit(4000, index));
+  using horde::g_matchSearchSeconds;
+  if (has(g_matchSearchSeconds, 4000, index) && has(g_matchSearchSeconds, 4000, scan)) {
+    const double i = g_matchSearchSeconds[{4000, index}] / g_units[{4000, index}];
+    const double s = g_matchSearchSeconds[{4000, scan}] / g_units[{4000, scan}];
     std::printf(
-        "growth from 300 to 3000 zombies: step time x%.2f (units x%.2f), time per unit x%.2f\n",
-        step, g_units[3000] / g_units[300], perUnit);
+        "the match's own searches at 4000 zombies: index %.4f us per unit per step, "
+        "full scan %.4f (x%.1f faster)\n",
+        i * 1e6, s * 1e6, s / i);
   }
+  for (int zombies : {500, 4000})
+    if (has(g_searchSeconds, zombies, index) && has(g_searchSeconds, zombies, scan)) {
+      const double i = g_searchSeconds[{zombies, index}] / g_units[{zombies, index}];
+      const double s = g_searchSeconds[{zombies, scan}] / g_units[{zombies, scan}];
+      std::printf("searches at %d zombies: index %.4f us per unit, full scan %.4f (x%.1f faster)\n",
+                  zombies, i * 1e6, s * 1e6, s / i);
+    }
   return 0;
 }

@@ -1,6 +1,7 @@
 // The city: 200 x 200 m of ground with an 8 x 8 grid of 17 m blocks and 8 m streets. Crowds of
-// agents each chase a target circling near its start, re-set every physics step as the zombies
-// do; the figure is the cost of one step per agent.
+// agents each chase a target circling near its start, or hordes pack round leaders walking the
+// streets; either way the destinations are re-set every physics step as the zombies do. The
+// figure is the cost of one step per agent.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -51,7 +52,17 @@ BENCHMARK(BM_CityMeshBuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseR
 
 // A world with the city and `n` agents on its streets.
 struct City {
-  explicit City(int n) {
+  explicit City(int n) : City() {
+    // Agents along the streets (the lines between the blocks), spread over the whole city.
+    for (int k = 0; k < n; ++k) {
+      const float along = -kCity / 2 + 2 + std::fmod(k * 7.31f, kCity - 4);
+      const float street = -kCity / 2 + kPitch * static_cast<float>(k % 9) + (k % 9 == 0 ? 2 : 0) -
+                           (k % 9 == 8 ? 2 : 0);
+      addAgent(k % 2 ? glm::vec3(along, 0, street) : glm::vec3(street, 0, along));
+      phase.push_back(static_cast<float>(k) * 0.37f);
+    }
+  }
+  City() {
     world.log().setEcho(false);
     registerNavClasses(world.classes());
     nav = &installNavigation(world);
@@ -65,18 +76,13 @@ struct City {
             {-kCity / 2 + kPitch * (i + 0.5f), 10, -kCity / 2 + kPitch * (j + 0.5f)});
         b.addComponent<NavObstacle>().size = {kBlock, 20, kBlock};
       }
-    // Agents along the streets (the lines between the blocks), spread over the whole city.
-    for (int k = 0; k < n; ++k) {
-      const float along = -kCity / 2 + 2 + std::fmod(k * 7.31f, kCity - 4);
-      const float street = -kCity / 2 + kPitch * static_cast<float>(k % 9) + (k % 9 == 0 ? 2 : 0) -
-                           (k % 9 == 8 ? 2 : 0);
-      const glm::vec3 p = k % 2 ? glm::vec3(along, 0, street) : glm::vec3(street, 0, along);
-      SceneObject& o = world.createObject("Zombie");
-      o.transform().setPosition(p);
-      agents.push_back(&o.addComponent<NavAgent>());
-      homes.push_back(p);
-      phase.push_back(static_cast<float>(k) * 0.37f);
-    }
+  }
+  NavAgent& addAgent(const glm::vec3& p) {
+    SceneObject& o = world.createObject("Zombie");
+    o.transform().setPosition(p);
+    agents.push_back(&o.addComponent<NavAgent>());
+    homes.push_back(p);
+    return *agents.back();
   }
   // Every agent's target: 3 m from its home, going round at 0.5 rad/s (1.5 m/s).
   void aim() {
@@ -118,6 +124,74 @@ BENCHMARK(BM_CrowdRetargetedEveryStep)
     ->Arg(2000)
     ->Arg(4000)
     ->Unit(benchmark::kMillisecond);
+
+// Hordes as in a match: four leaders each walk round a ring of streets (200 m, at 3 m/s) and
+// their zombies, starting strung out behind them, each head for one of nine formation points
+// around their leader (picked anew every 4 s) with the zombies' settings. They soon pack into
+// dense clumps that share destinations: the hard case for neighbour avoidance.
+struct Hordes {
+  static constexpr int kHordes = 4;
+  static constexpr float kRing = 50, kLeaderSpeed = 3;
+  explicit Hordes(int n) {
+    for (int k = 0; k < n; ++k) {
+      const int h = k % kHordes, i = k / kHordes;
+      // Strung out behind the leader: a row of six, half a metre apart, every metre.
+      const glm::vec3 p = ringPoint(h, -1.0f - static_cast<float>(i / 6)) +
+                          glm::vec3(static_cast<float>(i % 6) - 2.5f, 0, 0) * 0.5f;
+      NavAgent& a = city.addAgent(p);
+      a.speed = 6.5f;
+      a.acceleration = 24;
+      a.radius = 0.4f;
+      a.stoppingDistance = 0.3f;
+    }
+  }
+  // The point `d` metres along horde h's ring (a square round one block).
+  glm::vec3 ringPoint(int h, float d) const {
+    const float x0 = h % 2 ? 0.0f : -75.0f, z0 = h / 2 ? 0.0f : -75.0f;
+    d = std::fmod(d, 4 * kRing);
+    if (d < 0) d += 4 * kRing;
+    const int side = static_cast<int>(d / kRing);
+    const float f = d - static_cast<float>(side) * kRing;
+    switch (side) {
+      case 0:
+        return {x0 + f, 0, z0};
+      case 1:
+        return {x0 + kRing, 0, z0 + f};
+      case 2:
+        return {x0 + kRing - f, 0, z0 + kRing};
+      default:
+        return {x0, 0, z0 + kRing - f};
+    }
+  }
+  void step() {
+    const float t = static_cast<float>(city.world.time());
+    for (size_t k = 0; k < city.agents.size(); ++k) {
+      const int h = static_cast<int>(k % kHordes);
+      const uint32_t round = static_cast<uint32_t>((t + static_cast<float>(k % 16) * 0.25f) / 4);
+      const uint32_t pick = (static_cast<uint32_t>(k) * 2654435761u + round * 40503u) >> 7;
+      const glm::vec3 offset(static_cast<float>(pick % 3) - 1, 0,
+                             static_cast<float>(pick / 3 % 3) - 1);
+      city.agents[k]->setDestination(ringPoint(h, kLeaderSpeed * t) + offset * 2.0f);
+    }
+    city.world.frame(city.world.fixedDeltaTime());
+  }
+  City city;
+};
+
+void BM_HordesFollowingLeaders(benchmark::State& state) {
+  Hordes hordes(static_cast<int>(state.range(0)));
+  for (int i = 0; i < 500; ++i) hordes.step();  // packed into clumps
+  const NavStats before = hordes.city.nav->stats();
+  for (auto _ : state) hordes.step();
+  const NavStats& after = hordes.city.nav->stats();
+  const double steps = static_cast<double>(state.iterations());
+  state.counters["per_agent"] =
+      benchmark::Counter(static_cast<double>(state.range(0)) * steps,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["plans_per_step"] =
+      static_cast<double>(after.fullPlans - before.fullPlans) / steps;
+}
+BENCHMARK(BM_HordesFollowingLeaders)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 // The step in which every agent of the crowd plans from scratch (a scene's first step).
 void BM_CrowdFirstPlans(benchmark::State& state) {

@@ -99,11 +99,14 @@ struct Scene {
       b.transform().setLocalScale({10, 12, 10});
     }
     // The horde: kinds mixed, each zombie with its own material copy showing its horde's skin.
+    // As in the game, the animator sits on the zombie and the drawn body is its child.
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(zombies))));
     const float spacing = std::min(1.2f, 50.0f / static_cast<float>(side));
     for (int i = 0; i < zombies; ++i) {
       SceneObject& z = world.createObject("zombie");
-      auto& r = z.addComponent<MeshRenderer>();
+      SceneObject& body = world.createObject("body");
+      body.transform().setParent(&z.transform(), false);
+      auto& r = body.addComponent<MeshRenderer>();
       r.meshPath = "meshes/zombie" + std::to_string(i % 5);
       r.materialPath = "skin";
       r.material().setMainTexture("textures/skins/enemy" + std::to_string(i % 8));
@@ -116,6 +119,8 @@ struct Scene {
     }
     renderer = std::make_unique<GlRenderer>(world);
   }
+  // The objects go before the services they use (the UI system, the animation library).
+  ~Scene() { world.close(); }
 };
 
 void BM_DesktopFrame(benchmark::State& state) {
@@ -143,6 +148,23 @@ BENCHMARK(BM_DesktopFrame)
     ->Arg(3000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3);
+
+// The CPU side of the same frames: gathering every mesh renderer into the instanced draw
+// lists (culling, posing, batching), without GL drawing. per_unit is the time per zombie.
+void BM_DrawLists(benchmark::State& state) {
+  window();
+  Scene scene(static_cast<int>(state.range(0)));
+  scene.world.frame(1.0 / 60);
+  scene.renderer->render(1280, 720);  // textures and meshes are made on the first frame
+  for (auto _ : state) scene.renderer->buildDrawLists(1280, 720);
+  const RenderStats& s = scene.renderer->stats();
+  state.counters["batches"] = s.batches;
+  state.counters["instances"] = s.instances;
+  state.counters["per_unit"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DrawLists)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace horde

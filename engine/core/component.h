@@ -26,6 +26,10 @@ class Transform;
 class World;
 struct ClassInfo;
 
+// One address per component class, told apart without comparing type names.
+template <class T>
+inline constexpr char kClassKey = 0;
+
 class Component {
  public:
   virtual ~Component() = default;

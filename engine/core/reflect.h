@@ -59,11 +59,15 @@ enum HookBits : uint32_t {
 struct ClassInfo {
   std::string name;
   std::type_index type = typeid(void);
+  const void* key = nullptr;  // &kClassKey<the class>: an exact-type test without strings
   uint32_t hooks = 0;
   std::function<std::unique_ptr<Component>()> create;
   std::function<std::unique_ptr<Component>(const Component&)> clone;
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
+  // What is wrong with a component once a file has set its fields (a field left out, fields
+  // that do not fit together), led by the field's name; empty when it is fine. May be unset.
+  std::function<std::string(const Component&)> check;
 
   const FieldInfo* field(std::string_view n) const;
   const OperationInfo* operation(std::string_view n) const;
@@ -283,6 +287,14 @@ class ClassBuilder {
     return addField<V, B>(std::move(name), member, true);
   }
 
+  // A check of the whole component, run by loaders once a file has set its fields: it catches
+  // what a field's own check cannot, such as a field the file leaves out (see ClassInfo::check).
+  template <class Check>
+  requires std::is_invocable_r_v<std::string, Check, const T&> ClassBuilder& check(Check fn) {
+    info_.check = [fn = std::move(fn)](const Component& c) { return fn(static_cast<const T&>(c)); };
+    return *this;
+  }
+
   // An operation reachable by name (messages, delayed calls, buttons, the driver); it may be
   // declared by a base of T.
   template <class R, class B, class... A>
@@ -364,6 +376,7 @@ class ClassRegistry {
     auto info = std::make_unique<ClassInfo>();
     info->name = std::move(name);
     info->type = typeid(T);
+    info->key = &kClassKey<T>;
     info->hooks = overriddenHooks<T>();
     info->create = [] { return std::make_unique<T>(); };
     info->clone = [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); };

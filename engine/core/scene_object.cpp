@@ -72,6 +72,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> c, const ClassInfo& in
   c->started_ = false;
   c->startQueued_ = false;
   c->dead_ = false;
+  if (components_.size() < kInlineKeys) componentKeys_[components_.size()] = info.key;
   components_.push_back(std::move(c));
   return *components_.back();
 }

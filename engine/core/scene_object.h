@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -52,8 +54,18 @@ class SceneObject {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   template <class T>
   T* getComponent() const {
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if constexpr (std::is_final_v<T>) {
+      // Nothing derives from a final class: its exact type is all there is to compare. The
+      // first keys sit in the object itself (no visit to each component, no allocation).
+      const size_t n = components_.size(), inlined = n < kInlineKeys ? n : kInlineKeys;
+      for (size_t i = 0; i < inlined; ++i)
+        if (componentKeys_[i] == &kClassKey<T>) return static_cast<T*>(components_[i].get());
+      for (size_t i = inlined; i < n; ++i)
+        if (typeid(*components_[i]) == typeid(T)) return static_cast<T*>(components_[i].get());
+    } else {
+      for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
     return nullptr;
   }
   template <class T>
@@ -99,10 +111,13 @@ class SceneObject {
   bool keep_ = false;
   bool template_ = false;
   double destroyAt_ = -1;
+  size_t orderIndex_ = 0;  // place in the world's creation-order list
   Transform transform_{*this};
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  static constexpr size_t kInlineKeys = 8;
+  const void* componentKeys_[kInlineKeys] = {};  // ClassInfo::key of the first components
 };
 
 template <class T>

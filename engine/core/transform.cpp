@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
+#include "engine/core/nearest_index.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 
@@ -57,20 +58,22 @@ glm::mat4 Transform::worldToLocal() const {
   return glm::inverse(localToWorld());
 }
 
-glm::vec3 Transform::position() const {
-  Transform* p = parent();
-  if (!p) return localPosition_;
-  return glm::vec3(p->localToWorld() * glm::vec4(localPosition_, 1.0f));
+glm::vec3 Transform::positionUnderParent() const {
+  return glm::vec3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f));
+}
+
+void Transform::noteMoved() {
+  grid_->moved(gridEntry_, localPosition_, parent_ == nullptr);
 }
 
 void Transform::setPosition(const glm::vec3& world) {
   Transform* p = parent();
   localPosition_ = p ? glm::vec3(p->worldToLocal() * glm::vec4(world, 1.0f)) : world;
+  if (grid_) noteMoved();
 }
 
-glm::quat Transform::rotation() const {
-  Transform* p = parent();
-  return p ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
+glm::quat Transform::rotationUnderParent() const {
+  return glm::normalize(parent_->rotation() * localRotation_);
 }
 
 void Transform::setRotation(const glm::quat& world) {
@@ -117,9 +120,6 @@ void Transform::lookAt(const glm::vec3& target) {
   setRotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(pitch, glm::vec3(1, 0, 0)));
 }
 
-Transform* Transform::parent() const {
-  return owner_.parent_ ? &owner_.parent_->transform_ : nullptr;
-}
 const std::vector<SceneObject*>& Transform::children() const {
   return owner_.children_;
 }
@@ -149,7 +149,9 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     sib.erase(std::find(sib.begin(), sib.end(), &owner_));
   }
   owner_.parent_ = np;
+  parent_ = np ? &np->transform_ : nullptr;
   if (np) np->children_.push_back(&owner_);
+  if (grid_) noteMoved();  // a child's place follows its parent: the grid leaves it out
   if (keepWorld) {
     setPosition(pos);
     setRotation(rot);

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object relative to its parent, and the world-space
 // views of them. Part of every scene object.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace horde {
 
 class SceneObject;
+class TagGrid;
 
 class Transform {
  public:
@@ -23,16 +25,20 @@ class Transform {
   const glm::vec3& localPosition() const { return localPosition_; }
   const glm::quat& localRotation() const { return localRotation_; }
   const glm::vec3& localScale() const { return localScale_; }
-  void setLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+  void setLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    if (grid_) noteMoved();
+  }
   void setLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
   void setLocalScale(const glm::vec3& s) { localScale_ = s; }
   // Euler angles in degrees (x pitch, y yaw, z roll), applied in the order z, x, y.
   glm::vec3 localEulerAngles() const;
   void setLocalEulerAngles(const glm::vec3& degrees);
 
-  glm::vec3 position() const;
+  // A root's world values are its local ones: answered here, as they are read very often.
+  glm::vec3 position() const { return parent_ ? positionUnderParent() : localPosition_; }
   void setPosition(const glm::vec3& world);
-  glm::quat rotation() const;
+  glm::quat rotation() const { return parent_ ? rotationUnderParent() : localRotation_; }
   void setRotation(const glm::quat& world);
   glm::vec3 eulerAngles() const;
   void setEulerAngles(const glm::vec3& degrees);
@@ -51,7 +57,7 @@ class Transform {
   void lookAt(const glm::vec3& target);
   void translate(const glm::vec3& worldDelta) { setPosition(position() + worldDelta); }
 
-  Transform* parent() const;
+  Transform* parent() const { return parent_; }
   const std::vector<SceneObject*>& children() const;
   size_t childCount() const;
   Transform& child(size_t i) const;
@@ -61,7 +67,16 @@ class Transform {
   Transform* find(std::string_view path) const;
 
  private:
+  friend class TagGrid;
+  friend class World;
+  void noteMoved();
+  glm::vec3 positionUnderParent() const;
+  glm::quat rotationUnderParent() const;
+
   SceneObject& owner_;
+  Transform* parent_ = nullptr;  // the parent object's transform (kept with SceneObject's)
+  TagGrid* grid_ = nullptr;      // the nearest-search grid of the object's tag, if it has one
+  uint32_t gridEntry_ = 0;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};

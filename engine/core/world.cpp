@@ -5,6 +5,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "engine/core/nearest_index.h"
+
 namespace horde {
 
 SceneObject* ObjectRef::get() const {
@@ -79,12 +81,15 @@ SceneObject& World::newObject(std::string name, SceneObject* parent, bool asTemp
   o->template_ = tmpl;
   if (parent) {
     o->parent_ = parent;
+    o->transform_.parent_ = &parent->transform_;
     parent->children_.push_back(o);
     o->activeInHierarchy_ = parent->activeInHierarchy_;
   }
   if (!tmpl) {
+    o->orderIndex_ = ordered_.size();
     ordered_.push_back(o);
     tags_[o->tag_].push_back(o);
+    gridAdd(*o);
     ++liveCount_;
     if (batchDepth_ > 0) batch_.push_back(o);
     if (parent && parent->destroying_) markDestroy(*o);
@@ -120,8 +125,10 @@ void World::onActivated(SceneObject& o) {
   if (batchDepth_ > 0 || o.template_) return;
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
-    if (!c.created_) runCreated(c);
-    else if (c.enabled_ && !c.dead_) c.onEnable();
+    if (!c.created_)
+      runCreated(c);
+    else if (c.enabled_ && !c.dead_)
+      c.onEnable();
     if (!c.started_ && !c.startQueued_) queueStart(c);
   }
 }
@@ -158,6 +165,7 @@ void World::abandonBatch() {
       auto& sib = o->parent_->children_;
       sib.erase(std::find(sib.begin(), sib.end(), o));
       o->parent_ = nullptr;
+      o->transform_.parent_ = nullptr;
     }
   for (auto it = built.rbegin(); it != built.rend(); ++it) destroyNow(**it);
   compactNeeded_ = true;
@@ -179,6 +187,7 @@ SceneObject& World::instantiate(const SceneObject& source, SceneObject* parent) 
     o.transform_.setLocalScale(s.transform_.localScale());
     map[&s] = &o;
     order.emplace_back(&s, &o);
+    o.components_.reserve(s.components_.size());  // one allocation, not one per doubling
     for (const auto& c : s.components_) o.attach(c->info_->clone(*c), *c->info_);
     for (const SceneObject* ch : children) self(self, *ch, &o);
     return o;
@@ -257,17 +266,22 @@ void World::keepAcrossScenes(SceneObject& o) {
 }
 
 void World::destroyNow(SceneObject& o) {
-  auto& tagList = tags_[o.tag_];
-  auto it = std::find(tagList.begin(), tagList.end(), &o);
-  if (it != tagList.end()) tagList.erase(it);
+  gridRemove(o);
   if (!o.template_) {
-    auto oi = std::find(ordered_.begin(), ordered_.end(), &o);
-    if (oi != ordered_.end()) *oi = nullptr;
+    // Tag lists are in creation order (serials ascend): a binary search finds the object.
+    auto& tagList = tags_[o.tag_];
+    auto it = std::lower_bound(tagList.begin(), tagList.end(), o.id_,
+                               [](SceneObject* a, uint64_t id) { return a->id_ < id; });
+    if (it != tagList.end() && *it == &o) tagList.erase(it);
+    assert(o.orderIndex_ < ordered_.size() && ordered_[o.orderIndex_] == &o);
+    ordered_[o.orderIndex_] = nullptr;
     --liveCount_;
     compactNeeded_ = true;
+  } else {
+    for (auto& [path, t] : templates_)
+      if (t == &o) t = nullptr;
   }
-  for (auto& [path, t] : templates_)
-    if (t == &o) t = nullptr;
+  destroyedSinceSweep_ = true;
   const uint32_t index = o.self_.index_;
   Slot& slot = slots_[index];
   ++slot.generation;
@@ -287,8 +301,15 @@ void World::endOfFrameDestruction() {
         c.onDestroyed();
       }
     // onDestroyed may have destroyed more; those go in the next round of this loop.
+    // Only the hook lists that hold one of the dead components need filtering.
+    uint32_t deadHooks = 0;
+    bool deadQueued = false;
     for (SceneObject* o : batch)
-      for (auto& c : o->components_) c->dead_ = true;
+      for (auto& c : o->components_) {
+        c->dead_ = true;
+        if (c->started_) deadHooks |= c->info_->hooks;
+        deadQueued |= c->startQueued_;
+      }
     // A sequence's frame may touch its component as it unwinds: end it before the object goes.
     for (auto& t : tasks_) {
       SceneObject* owner = t.owner.get();
@@ -298,19 +319,26 @@ void World::endOfFrameDestruction() {
       }
     }
     auto dead = [](Component* c) { return c == nullptr || c->dead_; };
-    for (auto* list : {&stepHooks_, &updateHooks_, &lateHooks_, &guiHooks_})
-      list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead),
-                        pendingStart_.end());
+    const std::pair<uint32_t, std::vector<Component*>*> hookLists[] = {
+        {kHookStep, &stepHooks_},
+        {kHookUpdate, &updateHooks_},
+        {kHookLateUpdate, &lateHooks_},
+        {kHookGui, &guiHooks_}};
+    for (auto [bit, list] : hookLists)
+      if (deadHooks & bit) std::erase_if(*list, dead);
+    if (deadQueued) std::erase_if(pendingStart_, dead);
     for (SceneObject* o : batch)
       if (o->parent_ && !o->parent_->destroying_) {
         auto& sib = o->parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), o));
         o->parent_ = nullptr;
+        o->transform_.parent_ = nullptr;
       }
     for (SceneObject* o : batch) destroyNow(*o);
   }
   // Sequences and delayed calls of gone objects end with them.
+  if (!destroyedSinceSweep_) return;
+  destroyedSinceSweep_ = false;
   for (auto& t : tasks_)
     if (t.handle && !t.owner.get()) {
       t.handle.destroy();
@@ -329,6 +357,43 @@ void World::retag(SceneObject& o, const std::string& oldTag) {
   auto pos = std::lower_bound(to.begin(), to.end(), o.id_,
                               [](SceneObject* a, uint64_t id) { return a->id_ < id; });
   to.insert(pos, &o);
+  gridRemove(o);
+  gridAdd(o);
+}
+
+void World::gridAdd(SceneObject& o) {
+  if (grids_.empty()) return;
+  auto it = grids_.find(o.tag_);
+  if (it != grids_.end() && it->second) it->second->add(o);
+}
+
+void World::gridRemove(SceneObject& o) {
+  if (o.transform_.grid_) o.transform_.grid_->remove(o);
+}
+
+TagGrid* World::nearestGrid(std::string_view tag) {
+  auto it = grids_.find(tag);
+  if (it != grids_.end()) return it->second.get();
+  // With few objects a walk of the list is as quick as the grid.
+  auto list = tags_.find(tag);
+  if (list == tags_.end() || list->second.empty() || list->second.size() < def_.nearestGridFrom)
+    return nullptr;
+  auto grid = std::make_unique<TagGrid>();
+  for (SceneObject* o : list->second) grid->add(*o);
+  return grids_.emplace(std::string(tag), std::move(grid)).first->second.get();
+}
+
+void World::noteNearestCheck(std::string_view tag, const glm::vec3& from,
+                             const SceneObject* scanned, const SceneObject* indexed) {
+  ++nearestStats_.checked;
+  if (scanned == indexed) return;
+  ++nearestStats_.mismatches;
+  auto describe = [](const SceneObject* o) {
+    return o ? "'" + o->name() + "' #" + std::to_string(o->id()) : std::string("nothing");
+  };
+  log_.error("nearest '" + std::string(tag) + "' from (" + std::to_string(from.x) + ", " +
+             std::to_string(from.y) + ", " + std::to_string(from.z) + "): the full scan finds " +
+             describe(scanned) + ", the grid " + describe(indexed));
 }
 
 std::vector<SceneObject*> World::findWithTag(std::string_view tag) const {
@@ -556,6 +621,7 @@ void World::scheduleTask(Task::Handle h, ObjectRef owner) {
   tasks_.push_back(e);
   TaskEntry& back = tasks_.back();
   const auto& p = h.promise();
+  back.waitKind = p.waitKind;
   if (p.waitKind == WaitKind::Seconds) back.wakeTime = time() + p.waitSeconds;
   // Between frames (or inside a step) the next frame phase is that of frame `frameCount_`.
   if (p.waitKind == WaitKind::NextFrame)
@@ -564,32 +630,35 @@ void World::scheduleTask(Task::Handle h, ObjectRef owner) {
 
 void World::resumeTasks(bool stepPhase) {
   const size_t n = tasks_.size();
+  bool ended = false;
   for (size_t i = 0; i < n; ++i) {
     TaskEntry& e = tasks_[i];
     if (!e.handle) continue;
-    SceneObject* owner = e.owner.get();
-    if (!owner) {
-      e.handle.destroy();
-      e.handle = {};
-      continue;
-    }
-    const auto& p = e.handle.promise();
     bool due = false;
     if (stepPhase)
-      due = p.waitKind == WaitKind::NextStep;
-    else if (p.waitKind == WaitKind::Seconds)
+      due = e.waitKind == WaitKind::NextStep;
+    else if (e.waitKind == WaitKind::Seconds)
       due = time() >= e.wakeTime;
-    else if (p.waitKind == WaitKind::NextFrame)
+    else if (e.waitKind == WaitKind::NextFrame)
       due = frameCount_ >= e.wakeFrame;
+    // A sequence that is not due is left alone; one whose owner is gone ends at the latest in
+    // the sweep at the end of the frame the owner went.
     if (!due) continue;
+    if (!e.owner.get()) {
+      e.handle.destroy();
+      e.handle = {};
+      ended = true;
+      continue;
+    }
     try {
       resumeTask(e);
     } catch (...) {
       std::erase_if(tasks_, [](const TaskEntry& t) { return !t.handle; });
       throw;
     }
+    ended |= !e.handle;
   }
-  std::erase_if(tasks_, [](const TaskEntry& t) { return !t.handle; });
+  if (ended) std::erase_if(tasks_, [](const TaskEntry& t) { return !t.handle; });
 }
 
 void World::resumeTask(TaskEntry& e) {
@@ -607,6 +676,7 @@ void World::resumeTask(TaskEntry& e) {
     return;
   }
   const auto& p = h.promise();
+  e.waitKind = p.waitKind;
   if (p.waitKind == WaitKind::Seconds) e.wakeTime = time() + p.waitSeconds;
   if (p.waitKind == WaitKind::NextFrame) e.wakeFrame = inStep_ ? frameCount_ : frameCount_ + 1;
 }
@@ -784,7 +854,13 @@ void World::frame(double realSeconds) {
   endOfFrameDestruction();
   processSceneRequests();
   if (compactNeeded_) {
-    std::erase(ordered_, nullptr);
+    size_t kept = 0;
+    for (SceneObject* o : ordered_)
+      if (o) {
+        o->orderIndex_ = kept;
+        ordered_[kept++] = o;
+      }
+    ordered_.resize(kept);
     compactNeeded_ = false;
   }
   ++frameCount_;

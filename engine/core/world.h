@@ -42,9 +42,23 @@ struct WorldDef {
   double fixedStepSeconds = 0.02;    // physics step, game time
   double maxFrameSeconds = 1.0 / 3;  // a longer frame is cut to this (no step avalanche)
   bool echoLog = true;               // debug log also on stderr
+  size_t nearestGridFrom = 48;       // tags with fewer objects are walked, not given a grid
 };
 
 enum class SystemPhase { Step, Frame, Draw };
+
+class TagGrid;
+
+// How the nearest-object searches find their object: through a grid per searched tag, by
+// walking the whole tag list, or both, counting every search whose answers differ.
+enum class NearestSearch { Index, Scan, Checked };
+
+struct NearestStats {
+  uint64_t searches = 0;    // every search since the world began
+  double seconds = 0;       // their time, while timing is on (World::setNearestTiming)
+  uint64_t checked = 0;     // searches run both ways
+  uint64_t mismatches = 0;  // ... whose answers differed (each also an error line)
+};
 
 class World {
  public:
@@ -132,6 +146,21 @@ class World {
     for (SceneObject* o : it->second)
       if (o->activeInHierarchy() && !o->destroying_) f(*o);
   }
+  // ---- nearest-object searches (engine/core/nearest.h) ----
+  NearestSearch nearestSearch() const { return nearestSearch_; }
+  void setNearestSearch(NearestSearch s) { nearestSearch_ = s; }
+  // The grid of a tag, made at its first search; null for a tag with too few objects to pay
+  // for one (those are walked).
+  TagGrid* nearestGrid(std::string_view tag);
+  // Notes a search run both ways; a differing answer is a mismatch and an error line.
+  void noteNearestCheck(std::string_view tag, const glm::vec3& from, const SceneObject* scanned,
+                        const SceneObject* indexed);
+  NearestStats& nearestStats() { return nearestStats_; }
+  const NearestStats& nearestStats() const { return nearestStats_; }
+  // Benchmarks time the searches; off, a search reads no clock.
+  bool nearestTiming() const { return nearestTiming_; }
+  void setNearestTiming(bool on) { nearestTiming_ = on; }
+
   // Active object by name, or by "a/b" path from a root.
   SceneObject* find(std::string_view nameOrPath) const;
   SceneObject* findById(uint64_t id) const;
@@ -197,6 +226,7 @@ class World {
     ObjectRef owner;
     double wakeTime = 0;
     uint64_t wakeFrame = 0;
+    WaitKind waitKind = WaitKind::None;  // the promise's, copied so a check needs no frame
   };
   struct InvokeEntry {
     ObjectRef owner;
@@ -225,6 +255,8 @@ class World {
   void destroyNow(SceneObject& o);
   void markDestroy(SceneObject& o);
   void retag(SceneObject& o, const std::string& oldTag);
+  void gridAdd(SceneObject& o);
+  void gridRemove(SceneObject& o);
   void switchScene(std::unique_ptr<PreparedScene> prepared);
   void processSceneRequests();
 
@@ -246,9 +278,15 @@ class World {
   size_t liveCount_ = 0;
   std::vector<SceneObject*> ordered_;  // creation order; nulls compacted at end of frame
   std::unordered_map<std::string, std::vector<SceneObject*>, StringHash, std::equal_to<>> tags_;
+  // Tags that have been searched for the nearest object, with their grids.
+  std::unordered_map<std::string, std::unique_ptr<TagGrid>, StringHash, std::equal_to<>> grids_;
+  NearestSearch nearestSearch_ = NearestSearch::Index;
+  bool nearestTiming_ = false;
+  NearestStats nearestStats_;
   std::vector<SceneObject*> pendingDestroy_;
   std::vector<ObjectRef> delayedDestroy_;
   bool compactNeeded_ = false;
+  bool destroyedSinceSweep_ = false;  // an object went since the last sweep of tasks and calls
   int batchDepth_ = 0;
   mutable std::deque<std::vector<SceneObject*>> scratch_;  // forEachWithTag's copies
   mutable size_t scratchDepth_ = 0;

@@ -144,6 +144,14 @@ class Builder {
       if (err.empty()) err = p.field->set(*c, v);
       if (!err.empty()) fail(p.path, c->classInfo().name + "." + p.field->name + ": " + err);
     }
+    // Every field is in place: each component the file listed answers its class's check.
+    for (const auto& k : checks_) {
+      SceneObject* o = k.object.get();
+      if (!o) fail(k.path, "object vanished during loading");
+      const Component& c = *o->components()[k.index];
+      if (std::string err = c.classInfo().check(c); !err.empty())
+        fail(k.path, c.classInfo().name + "." + err);
+    }
   }
 
   const std::vector<SceneObject*>& roots() const { return roots_; }
@@ -223,6 +231,7 @@ class Builder {
     if (!c) c = &world_.addComponent(o, *info);
     size_t index = 0;
     while (o.components()[index].get() != c) ++index;
+    if (info->check) checks_.push_back({o.ref(), index, path});
     for (const auto& [key, v] : j.items()) {
       if (key == "type") continue;
       if (key == "enabled") {
@@ -252,6 +261,12 @@ class Builder {
   std::string templatePath_;
   std::unordered_map<std::string, ObjectRef> paths_;
   std::vector<PendingRef> refs_;
+  struct PendingCheck {
+    ObjectRef object;
+    size_t index;  // component index on the object
+    std::string path;
+  };
+  std::vector<PendingCheck> checks_;
   std::vector<SceneObject*> roots_;
 };
 

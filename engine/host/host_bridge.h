@@ -4,6 +4,7 @@
 // queues and delivers between frames on the main thread.
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,14 +32,27 @@ class HostBridge {
                           std::span<const std::string> args) = 0;
   // Where the host's callbacks go (the world's message queue); may be called from any thread.
   void setCallbackSink(HostCallbackSink sink) { sink_ = std::move(sink); }
+  // Only callbacks of these operations reach the sink; any other is refused with an error line
+  // (see takeRefusals). Without a list every callback goes through. Set before callbacks come.
+  void allowCallbacks(std::vector<std::string> operations);
+  // Error lines of the callbacks refused since the last call, oldest first; any thread. A flood
+  // is summed up in one line so that a hostile host cannot fill memory.
+  std::vector<std::string> takeRefusals();
+
+  static constexpr size_t kMaxPendingRefusals = 64;
 
  protected:
-  void deliver(std::string object, std::string operation, std::string argument) {
-    if (sink_) sink_(std::move(object), std::move(operation), std::move(argument));
-  }
+  // Hands a callback of the host to the sink, unless its operation is not allowed.
+  void deliver(std::string object, std::string operation, std::string argument);
 
  private:
+  void refuse(std::string_view operation);
+
   HostCallbackSink sink_;
+  std::optional<std::vector<std::string>> allowed_;
+  std::mutex refusedMutex_;
+  std::vector<std::string> refused_;
+  size_t refusedUntold_ = 0;  // refusals beyond kMaxPendingRefusals, not written out
 };
 
 }  // namespace horde

@@ -1,8 +1,9 @@
 #pragma once
 // A clickable button. The scene wires one handler as (object, component class, operation,
-// argument text); code adds listeners. A click reaches them only while the button's object is
-// shown (active, no disabled canvas above) and the button enabled and interactable. The UI system
-// keeps its pointer state (hovered, pressed) for the renderer.
+// argument text), and more as ClickHandler components beside it; code adds listeners. A click
+// reaches them only while the button's object is shown (active, no disabled canvas above) and the
+// button enabled and interactable. The UI system keeps its pointer state (hovered, pressed) for
+// the renderer.
 #include <functional>
 #include <vector>
 
@@ -20,7 +21,7 @@ class Button : public Component {
   std::string onClickOperation;
   std::string onClickArgument;
 
-  // Adds a code listener (runs after the scene-wired handler).
+  // Adds a code listener (runs after the scene-wired handlers).
   void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
   void removeAllListeners() { listeners_.clear(); }
   // Clicks as a player would; false (and nothing happens) if hidden or not interactable.

@@ -1,7 +1,9 @@
 #include "game/match/player.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "engine/nav/nav_system.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/store/preference_store.h"
 #include "game/match/game_manage.h"
@@ -17,7 +19,32 @@ constexpr float kSpeedTable[] = {3.0f, 3.3f, 3.6f, 3.9f, 4.2f, 4.5f, 4.8f, 5.1f,
 constexpr int kBonusZombies = 4;
 constexpr int kNormalZombies = 2;
 const glm::quat kUnrotated(1, 0, 0, 0);
+// How far from the marker a new zombie may land: from the middle of the largest building out to
+// the street around it.
+constexpr float kMeshSearchMetres = 16.0f;
+
+std::string text(const glm::vec3& p) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "(%.1f, %.1f, %.1f)", static_cast<double>(p.x),
+                static_cast<double>(p.y), static_cast<double>(p.z));
+  return buf;
+}
 }  // namespace
+
+glm::vec3 player::spawnPoint() const {
+  World& w = world();
+  const glm::vec3 marker = object().transform().position();
+  NavSystem* nav = w.service<NavSystem>();
+  if (!nav) return marker;
+  // The horde starts in the match's first step, before the mesh's first build.
+  if (!nav->mesh()) nav->rebuild();
+  if (!nav->mesh()) return marker;  // nothing walkable in the scene
+  if (auto p = nav->nearestPoint(marker, kMeshSearchMetres)) return *p;
+  w.log().error("player on '" + object().path() + "': no navigation mesh within " +
+                std::to_string(static_cast<int>(kMeshSearchMetres)) + " m of the marker at " +
+                text(marker) + "; the new zombie stands off the mesh");
+  return marker;
+}
 
 void player::describe(ClassBuilder<player>& b) {
   b.hidden("speedLevel", &player::speedLevel)
@@ -78,7 +105,7 @@ void player::createZombie() {
                   "] is missing");
     return;
   }
-  SceneObject& copy = w.instantiate(*proto, object().transform().position(), kUnrotated);
+  SceneObject& copy = w.instantiate(*proto, spawnPoint(), kUnrotated);
   zombie* z = copy.getComponent<zombie>();
   if (!z) {
     w.log().error("player on '" + object().path() + "': zombieObj[" + std::to_string(kind) +

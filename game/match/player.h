@@ -25,7 +25,8 @@ class player : public Component {
   // Starts the horde: starting size (the extra-zombie bonus lasts one match), kinds allowed by
   // the level, the first zombies, the formation scale and the joystick speed.
   void begin();
-  // One zombie of a random allowed kind at the marker, counted, not rescaled.
+  // One zombie of a random allowed kind at the marker (at the nearest point of the navigation
+  // mesh when the marker stands off it, e.g. inside a building), counted, not rescaled.
   void createZombie();
   // targetPoints scale = count / 10 + 1 on every axis.
   void scaleCheck();
@@ -37,6 +38,10 @@ class player : public Component {
   void addZombie();
 
   static void describe(ClassBuilder<player>& b);
+
+ private:
+  // Where a new zombie stands: the navigation mesh point nearest to the marker.
+  glm::vec3 spawnPoint() const;
 };
 
 }  // namespace horde

@@ -6,9 +6,11 @@
 #include <functional>
 #include <string_view>
 
+#include "engine/render/mesh_renderer.h"
 #include "engine/store/preference_store.h"
 #include "game/match/pref_keys.h"
 #include "game/match/saved_progress.h"
+#include "game/menu/modules.h"
 #include "game/platform/ui_data.h"
 #include "game/units/zombie.h"
 
@@ -190,7 +192,7 @@ void mainManage::onStart() {
   if (store) {
     level = prefs::readLevelChecked(*store, w.log());
     if (store->getInt(prefs::kZombie0) == 0) store->setInt(prefs::kZombie0, 1);
-    coinCount = prefs::readCoin(*store, w.log());
+    coinCount = balance(*store);
   } else {
     w.log().error("mainManage: no preference store; nothing is read or saved");
     level = 1;
@@ -210,12 +212,19 @@ void mainManage::onUpdate() {
     store->deleteAll();
   } else if (in.keyDown(Key::Insert)) {
     prefs::addStoredCoin(*store, kInsertCoins, w.log());
-    coinCount = prefs::readCoin(*store, w.log());
+    coinCount = balance(*store);
     setNumber(coinText, coinCount);
   }
-  // Follows host rewards; a broken balance shows as 0 (the error line comes with the reads
-  // that use it).
-  setNumber(coinText, std::max(0, store->getInt(prefs::kCoin)));
+  // Follows host rewards.
+  setNumber(coinText, balance(*store));
+}
+
+int mainManage::balance(PreferenceStore& store) {
+  Log& log = world().log();
+  const size_t before = log.size();
+  const int coins = prefs::readCoin(store, log);
+  if (log.size() != before) store.setInt(prefs::kCoin, coins);
+  return coins;
 }
 
 // ---- displays ------------------------------------------------------------------------------
@@ -245,8 +254,25 @@ void mainManage::rebuildPreview() {
     z->target = target;
   else
     w.log().error("mainManage: kind template '" + proto->name() + "' has no zombie");
+  dressPreview();
   // A child of the preview: the effect goes when the preview is replaced.
   if (SceneObject* fx = w.loadTemplate(kBirthFx)) w.instantiate(*fx, at, kUnrotated, &preview);
+}
+
+void mainManage::dressPreview() {
+  SceneObject* preview = zombieTemp.get();
+  const auto& skins = Modules::matStyles;
+  if (!preview || !skins) return;
+  const int chosen = Modules::styleSelected;
+  if (chosen < 0 || chosen >= static_cast<int>(skins->size())) {
+    world().log().error("mainManage: the chosen skin " + std::to_string(chosen) +
+                        " is not one of " + std::to_string(skins->size()) +
+                        " skins; the preview keeps its look");
+    return;
+  }
+  zombie* z = preview->getComponent<zombie>();
+  MeshRenderer* body = z ? z->body.get() : nullptr;
+  if (body) body->material().copyPropertiesFrom((*skins)[static_cast<size_t>(chosen)]);
 }
 
 void mainManage::check() {
@@ -287,10 +313,14 @@ void mainManage::checkSpeed() {
 
 // ---- purchases -----------------------------------------------------------------------------
 
-void mainManage::charge(PreferenceStore& store, int price) {
+void mainManage::takeCoins(PreferenceStore& store, int price) {
   coinCount -= price;
   store.setInt(prefs::kCoin, coinCount);
   setNumber(coinText, coinCount);
+}
+
+void mainManage::charge(PreferenceStore& store, int price) {
+  takeCoins(store, price);
   if (Text* t = succesText.get()) {
     t->text = kSuccess;
     // Shown anew, so that the notice's look on activation plays again.
@@ -306,7 +336,7 @@ void mainManage::btnUpgradeSpeed() {
     w.log().error("mainManage: no preference store; nothing can be bought");
     return;
   }
-  coinCount = prefs::readCoin(*store, w.log());
+  coinCount = balance(*store);
   const int price = tableEntry(pieceCountSpeed, speedLevel);
   if (price < 0) {
     w.log().error("mainManage: speed is at level " + std::to_string(speedLevel) +
@@ -339,7 +369,7 @@ void mainManage::buyKindLevel(bool life) {
                   " does not exist; nothing is bought");
     return;
   }
-  coinCount = prefs::readCoin(*store, w.log());
+  coinCount = balance(*store);
   int& current = life ? zombieLifeLevel : zombieAtkLevel;
   if (tableEntry(life ? pieceCountLife : pieceCountAtk, current) < 0) {
     w.log().error(std::string("mainManage: ") + (life ? "health" : "attack") + " of kind " +
@@ -357,6 +387,22 @@ void mainManage::buyKindLevel(bool life) {
   store->setInt(life ? prefs::zombieLifeLevelKey(zombieNum) : prefs::zombieAtkLevelKey(zombieNum),
                 current);
   check();
+}
+
+bool mainManage::spend(int price) {
+  World& w = world();
+  PreferenceStore* store = w.service<PreferenceStore>();
+  if (!store) {
+    w.log().error("mainManage: no preference store; nothing can be bought");
+    return false;
+  }
+  coinCount = balance(*store);
+  if (coinCount < price) {
+    setActive(noMoneyUI, true);
+    return false;
+  }
+  takeCoins(*store, price);
+  return true;
 }
 
 void mainManage::btnUpgradeLife() {

@@ -60,6 +60,12 @@ class mainManage : public Component {
   void btnNext();
   void btnPlay();
 
+  // Takes `price` coins from the stored balance for something other than an upgrade (a skin):
+  // false, with the no-money panel shown, when the balance is short or there is no store.
+  bool spend(int price);
+  // Dresses the preview zombie in the chosen skin of the registry (Modules).
+  void dressPreview();
+
   // Prices of the next level at the current levels; 0 at level 10 (nothing left to buy).
   int speedPrice() const;
   // The unrounded price of the browsed kind's next health or attack level; the shown and
@@ -81,6 +87,11 @@ class mainManage : public Component {
   int kinds() const { return static_cast<int>(zombieObj.size()); }
   // Health or attack purchase of the browsed kind; `life` picks the stat.
   void buyKindLevel(bool life);
+  // The stored balance through the shared checked read. A broken balance is stored back as
+  // the value read, so that it is reported once and not by every later read (each frame).
+  int balance(PreferenceStore& store);
+  // Takes `price` off coinCount, stores and shows the balance.
+  void takeCoins(PreferenceStore& store, int price);
   // Steps 4 and 5 of a purchase: charge `price`, store and show the balance, replay the notice.
   void charge(PreferenceStore& store, int price);
   void rebuildPreview();

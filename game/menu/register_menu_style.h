@@ -3,7 +3,8 @@
 
 namespace horde {
 
-// Registers the skin pieces: `Modules`, `StyleInfo` and `RandomStyleEnemy`.
+// Registers the skin pieces: `Modules`, `StyleInfo`, `RandomStyleEnemy` and the menu's skin
+// row `styleShop`.
 void registerMenuStyleClasses(ClassRegistry& classes);
 
 }  // namespace horde

@@ -34,7 +34,11 @@ void StyleInfo::setAlpha(float a) {
 
 void StyleInfo::describe(ClassBuilder<StyleInfo>& b) {
   b.field("indexStyle", &StyleInfo::indexStyle)
-      .field("costStyle", &StyleInfo::costStyle)
+      .field("costStyle", &StyleInfo::costStyle,
+             [](const int& cost) -> std::string {
+               return cost < 0 ? "a price cannot be negative, got " + std::to_string(cost)
+                               : std::string();
+             })
       .field("mainManager", &StyleInfo::mainManager)
       .op("btnChoose", &StyleInfo::btnChoose)
       .op("SetChoose", &StyleInfo::SetChoose)

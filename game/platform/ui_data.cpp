@@ -62,6 +62,12 @@ void UIData::describe(ClassBuilder<UIData>& b) {
       .op("SwitchPay", &UIData::SwitchPay);
 }
 
+std::span<const std::string_view> UIData::hostCallbacks() {
+  static constexpr std::string_view kCallbacks[] = {
+      "MainAddCoinJava", "GameAddCoinJava", "SucceedLoadgame", "DefeatedLoadgame", "SwitchPay"};
+  return kCallbacks;
+}
+
 void UIData::resetStatics() {
   _Instance = nullptr;
   isExist = false;
@@ -200,6 +206,10 @@ void UIData::AddCoin(int num) {
 
 int UIData::outstandingVideos(RewardOffer offer) const {
   return outstanding_[slot(offer)];
+}
+
+void UIData::cancelVideoRequests(RewardOffer offer) {
+  outstanding_[slot(offer)] = 0;
 }
 
 void UIData::setRewardNotice(RewardOffer offer, RewardNotice* n) {

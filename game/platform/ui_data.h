@@ -49,9 +49,13 @@ class UIData : public Component {
   void SucceedLoadgame();
   void DefeatedLoadgame();
   void SwitchPay(std::string b);
+  // The operations above, the only ones the host may call; delivery refuses any other.
+  static std::span<const std::string_view> hostCallbacks();
 
   // Rewarded-video requests of `offer` still waiting for the host's answer.
   int outstandingVideos(RewardOffer offer) const;
+  // Drops them: the player left the offer, so a late answer pays nothing.
+  void cancelVideoRequests(RewardOffer offer);
   // An ad panel's notice for its offer (null to unregister).
   void setRewardNotice(RewardOffer offer, RewardNotice* notice);
 

@@ -52,10 +52,13 @@ void VireoAD::ShowJiangShiShi() {
 
 void VireoAD::ShowJiangShiFo() {
   if (SceneObject* panel = JiangShi.get()) panel->setActive(false);
-  if (UIData* app = UIData::_Instance)
+  if (UIData* app = UIData::_Instance) {
+    // A video asked for before the player turned the offer down must not pay a later match.
+    app->cancelVideoRequests(RewardOffer::ExtraZombies);
     app->JiangShiNum = kNormalStart;
-  else
+  } else {
     world().log().error("VireoAD: no UIData; the match keeps its scene's starting horde");
+  }
   world().loadScene("game");
 }
 

@@ -19,7 +19,8 @@ class VireoAD : public Component, public RewardNotice {
   void ShowJiangShi();
   // Yes: the rewarded video; the panel stays until the host answers.
   void ShowJiangShiShi();
-  // No, and the failure path of the video: hide the panel, 2 zombies, load the match.
+  // No, and the failure path of the video: hide the panel, 2 zombies, load the match. A video
+  // asked for before is dropped: its answer, if it comes, pays nothing.
   void ShowJiangShiFo();
 
   // The host answered the video: the panel goes (UIData goes on to the match).

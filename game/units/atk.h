@@ -7,7 +7,7 @@ namespace horde {
 
 class zombie;
 
-class atk : public Component {
+class atk final : public Component {
  public:
   ObjectRef target;         // the zombie's horde object, passed on as the attacker's horde
   int zombieNum = 0;        // kind index

@@ -18,7 +18,7 @@ class atk;
 class player;
 class enemy;
 
-class zombie : public Component {
+class zombie final : public Component {
  public:
   int zombieNum = 0;                    // kind index: upgrade keys and way of fighting
   CompRef<ControllerPetZoo> cpz;        // moves the zombie

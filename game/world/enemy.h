@@ -10,7 +10,7 @@
 
 namespace horde {
 
-class enemy : public Component {
+class enemy final : public Component {
  public:
   int zombieCount = 0;  // zombies to create at start (2 at level 1)
   int level = 0;        // clamped to the number of kinds at start

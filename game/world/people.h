@@ -10,7 +10,7 @@
 
 namespace horde {
 
-class people : public Component {
+class people final : public Component {
  public:
   float afraidDist = 0;  // a zombie closer than this frightens the civilian
   float runDist = 0;     // mean flight distance (± 3)

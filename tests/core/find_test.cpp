@@ -97,5 +97,43 @@ TEST_F(Find, ForEachWithTagToleratesTagChangesAndNewObjectsInTheCallback) {
   EXPECT_EQ(world.findWithTag("Human").size(), 7u);  // the new ones
 }
 
+// Objects made, retagged and destroyed in any order over many frames (some destroyed in the
+// frame they were made, some between frames): every list stays in creation order, with exactly
+// the live objects, against a plain model of what should be there.
+TEST_F(Find, ListsKeepCreationOrderThroughAnyMixOfCreationsAndDestructions) {
+  Random rnd(99);
+  std::vector<ObjectRef> model;  // live objects, creation order
+  std::vector<std::string> tags;
+  const char* kTags[] = {"a", "b", "c"};
+  for (int round = 0; round < 400; ++round) {
+    const int what = rnd.range(0, 10);
+    if (what < 4 || model.empty()) {
+      SceneObject& o = world.createObject("o");
+      o.setTag(kTags[rnd.range(0, 3)]);
+      model.push_back(o.ref());
+    } else if (what < 7) {
+      const size_t i = static_cast<size_t>(rnd.range(0, static_cast<int>(model.size())));
+      world.destroy(*model[i].get());
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+    } else if (what < 8) {
+      model[static_cast<size_t>(rnd.range(0, static_cast<int>(model.size())))]->setTag(
+          kTags[rnd.range(0, 3)]);
+    } else {
+      world.frame(0.02);
+    }
+    if (round % 20 != 19) continue;
+    world.frame(0.02);
+    std::vector<SceneObject*> expected;
+    for (const ObjectRef& r : model) expected.push_back(r.get());
+    ASSERT_EQ(world.objects(), expected);
+    for (const char* tag : kTags) {
+      std::vector<SceneObject*> tagged;
+      for (SceneObject* o : expected)
+        if (o->compareTag(tag)) tagged.push_back(o);
+      ASSERT_EQ(world.findWithTag(tag), tagged) << tag;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace horde::test

@@ -1,6 +1,9 @@
 // The debug log and keyboard input.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 
@@ -27,6 +30,47 @@ TEST(Log, KeepsLinesInOrderAndReadsThemFromAPosition) {
   EXPECT_FALSE(log.hasError("three"));  // an info line
   EXPECT_TRUE(log.hasLine("three"));
   EXPECT_FALSE(log.hasLine("four"));
+}
+
+// A long run keeps only the latest lines; line numbers and counts still cover every line, so
+// a reader holding an old number gets what is left and the next number stays right.
+TEST(Log, KeepsOnlyTheLatestLinesButCountsEveryOne) {
+  Log log(3);
+  log.setEcho(false);
+  log.error("e0");
+  for (int i = 1; i < 5; ++i) log.info("i" + std::to_string(i));
+  EXPECT_EQ(log.lines().size(), 3u);
+  EXPECT_EQ(log.size(), 5u);
+  EXPECT_EQ(log.firstKept(), 2u);
+  EXPECT_EQ(log.errorCount(), 1u) << "a dropped error still counts";
+  EXPECT_FALSE(log.hasError("e0")) << "dropped";
+  struct Case {
+    size_t since;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {0, {"i2", "i3", "i4"}},  // older than the oldest kept line
+      {2, {"i2", "i3", "i4"}}, {3, {"i3", "i4"}}, {4, {"i4"}}, {5, {}}, {99, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> texts;
+    for (const LogLine& l : log.since(c.since)) texts.push_back(l.text);
+    EXPECT_EQ(texts, c.texts) << "since " << c.since;
+  }
+  for (int i = 0; i < 1000; ++i) log.error("again");
+  EXPECT_EQ(log.lines().size(), 3u);
+  EXPECT_EQ(log.size(), 1005u);
+  EXPECT_EQ(log.errorCount(), 1001u);
+  EXPECT_EQ(log.since(1004).size(), 1u);
+}
+
+TEST(Log, KeepsAtLeastTheLatestLine) {
+  Log log(0);
+  log.setEcho(false);
+  log.info("a");
+  log.error("b");
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines().back().text, "b");
 }
 
 TEST(Input, KeyIsDownForOneFrameAndHeldUntilReleased) {

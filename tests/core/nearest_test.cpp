@@ -1,6 +1,12 @@
 // The nearest-object search with a remembered result: tie rule, filter, remembered `closest`.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
 #include "engine/core/nearest.h"
 #include "tests/core/core_test_support.h"
 
@@ -57,6 +63,264 @@ TEST_F(Nearest, ClosestIsRememberedWhenNothingQualifies) {
   world.destroy(b);
   frames(1);
   EXPECT_EQ(findNearestRemembered(world, "zombie", {0, 0, 0}, closest, none), nullptr);
+}
+
+// ---- the grid gives exactly the full scan's answer ----------------------------------------
+
+// A world where every tag is given a grid, searched both ways on every search.
+class NearestGrid : public ::testing::Test {
+ protected:
+  NearestGrid() { world.setNearestSearch(NearestSearch::Checked); }
+  World world{{.echoLog = false, .nearestGridFrom = 1}};
+};
+
+// The index's answer (the grid alone) and the full scan's, for a search from `from`.
+template <class F>
+std::pair<SceneObject*, SceneObject*> bothWays(World& w, const glm::vec3& from, F filter,
+                                               const char* tag = "zombie") {
+  ObjectRef a, b;
+  w.setNearestSearch(NearestSearch::Index);
+  SceneObject* indexed = findNearestRemembered(w, tag, from, a, filter);
+  w.setNearestSearch(NearestSearch::Scan);
+  SceneObject* scanned = findNearestRemembered(w, tag, from, b, filter);
+  w.setNearestSearch(NearestSearch::Checked);
+  return {indexed, scanned};
+}
+
+struct GridCase {
+  const char* name;
+  // Builds the objects; a first search then builds the grid; `change` runs after it.
+  std::function<void(World&)> setup;
+  std::function<void(World&)> change;
+  glm::vec3 from;
+  const char* expected;  // the name of the object found, or null
+  std::function<bool(SceneObject&)> filter = [](SceneObject&) { return true; };
+};
+
+SceneObject& named(World& w, const char* name) {
+  SceneObject* o = w.find(name);
+  if (!o) throw std::logic_error(std::string("no object ") + name);
+  return *o;
+}
+
+const glm::vec3 kNaN(std::numeric_limits<float>::quiet_NaN());
+
+TEST_F(NearestGrid, GivesTheFullScansObjectInEveryCase) {
+  const auto none = [](World&) {};
+  const GridCase cases[] = {
+      {"a tie goes to the first listed, whatever the cells",
+       [](World& w) {
+         tagged(w, "first", {-3, 0, 0});
+         tagged(w, "second", {3, 0, 0});
+         tagged(w, "third", {0, 0, 3});
+       },
+       none,
+       {0, 0, 0},
+       "first"},
+      {"a tie goes to the first listed even when it joined the tag later",
+       [](World& w) {
+         tagged(w, "early-other", {2, 0, 0}, "people");  // lower serial, tagged zombie later
+         tagged(w, "late", {-2, 0, 0});
+       },
+       [](World& w) { named(w, "early-other").setTag("zombie"); },
+       {0, 0, 0},
+       "early-other"},
+      {"an object moved after the grid was built is found where it is now",
+       [](World& w) {
+         tagged(w, "near", {1, 0, 0});
+         tagged(w, "moves", {50, 0, 50});
+       },
+       [](World& w) {
+         named(w, "moves").transform().setPosition({0.5f, 0, 0});
+       },
+       {0, 0, 0},
+       "moves"},
+      {"an object moved away is not found where it was",
+       [](World& w) {
+         tagged(w, "leaves", {0.5f, 0, 0});
+         tagged(w, "stays", {3, 0, 0});
+       },
+       [](World& w) {
+         named(w, "leaves").transform().setLocalPosition({90, 0, 90});
+       },
+       {0, 0, 0},
+       "stays"},
+      {"an object created after the grid was built",
+       [](World& w) {
+         tagged(w, "old", {4, 0, 0});
+       },
+       [](World& w) {
+         tagged(w, "new", {-1, 0, 0});
+       },
+       {0, 0, 0},
+       "new"},
+      {"destroyed, deactivated and retagged objects drop out",
+       [](World& w) {
+         tagged(w, "destroyed", {0.5f, 0, 0});
+         tagged(w, "inactive", {0.6f, 0, 0});
+         tagged(w, "retagged", {0.7f, 0, 0});
+         tagged(w, "kept", {5, 0, 0});
+       },
+       [](World& w) {
+         w.destroy(named(w, "destroyed"));
+         named(w, "inactive").setActive(false);
+         named(w, "retagged").setTag("people");
+       },
+       {0, 0, 0},
+       "kept"},
+      {"a filter that rejects the nearest ones",
+       [](World& w) {
+         for (int i = 0; i < 20; ++i)
+           tagged(w, i == 13 ? "wanted" : "unwanted", {float(i % 5), 0, float(i / 5) * 7});
+       },
+       none,
+       {0, 0, 0},
+       "wanted",
+       [](SceneObject& o) { return o.name() == "wanted"; }},
+      {"height counts in the distance, though the cells are flat",
+       [](World& w) {
+         tagged(w, "above", {0, 10, 0});
+         tagged(w, "aside", {3, 0, 3});
+       },
+       none,
+       {0, 0, 0},
+       "aside"},
+      {"a child follows its parent's moves",
+       [](World& w) {
+         SceneObject& parent = w.createObject("parent");
+         parent.transform().setPosition({80, 0, 80});
+         SceneObject& child = w.createObject("child", &parent);
+         child.setTag("zombie");
+         tagged(w, "root", {2, 0, 0});
+       },
+       [](World& w) {
+         named(w, "parent").transform().setPosition({0, 0, 0});
+       },
+       {0, 0, 0},
+       "child"},
+      {"objects far outside the grid, and a search from far outside it",
+       [](World& w) {
+         tagged(w, "a", {0, 0, 0});
+         tagged(w, "b", {10, 0, 10});
+         tagged(w, "far", {1e7f, 0, 1e7f});
+       },
+       none,
+       {2e7f, 0, 2e7f},
+       "far"},
+      {"an object at a NaN or infinite place is never chosen",
+       [](World& w) {
+         tagged(w, "nan", kNaN);
+         tagged(w, "inf", {std::numeric_limits<float>::infinity(), 0, 0});
+         tagged(w, "real", {30, 0, 0});
+       },
+       none,
+       {29, 0, 0},
+       "real"},
+      {"a NaN origin chooses nothing",
+       [](World& w) {
+         tagged(w, "a", {0, 0, 0});
+       },
+       none, kNaN, nullptr},
+      {"a distance too large for a float chooses nothing",
+       [](World& w) {
+         tagged(w, "huge", {3e38f, 0, 0});
+       },
+       none,
+       {-3e38f, 0, 0},
+       nullptr},
+  };
+  for (const GridCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w{{.echoLog = false, .nearestGridFrom = 1}};
+    c.setup(w);
+    bothWays(w, c.from, c.filter);  // builds the grid
+    c.change(w);
+    const auto [indexed, scanned] = bothWays(w, c.from, c.filter);
+    EXPECT_EQ(indexed, scanned);
+    if (c.expected) {
+      ASSERT_NE(indexed, nullptr);
+      EXPECT_EQ(indexed->name(), c.expected);
+    } else {
+      EXPECT_EQ(indexed, nullptr);
+    }
+  }
+}
+
+TEST_F(NearestGrid, KeepsTheRememberedResultWhenNothingQualifies) {
+  for (int i = 0; i < 60; ++i) tagged(world, "z", {float(i), 0, 0});
+  SceneObject& first = *world.findFirstWithTag("zombie");
+  world.setNearestSearch(NearestSearch::Index);
+  ObjectRef closest;
+  EXPECT_EQ(findNearestRemembered(world, "zombie", {-1, 0, 0}, closest, kAny), &first);
+  const auto none = [](SceneObject&) { return false; };
+  EXPECT_EQ(findNearestRemembered(world, "zombie", {30, 0, 0}, closest, none), &first);
+  EXPECT_EQ(findNearestRemembered(world, "zombie", kNaN, closest, kAny), &first);
+}
+
+// Random worlds with clustered objects on whole-number places (many ties) that move, come, go,
+// change tag, parent and activity between searches from anywhere; every search is run both
+// ways and must agree.
+TEST_F(NearestGrid, AgreesWithTheFullScanThroughRandomChanges) {
+  Random rnd(2024);
+  std::vector<ObjectRef> all;
+  auto place = [&]() -> glm::vec3 {
+    const float cx = float(rnd.range(0, 3)) * 40 - 40, cz = float(rnd.range(0, 3)) * 40 - 40;
+    return {cx + float(rnd.range(-8, 9)), float(rnd.range(0, 2)), cz + float(rnd.range(-8, 9))};
+  };
+  auto create = [&] {
+    SceneObject& o = tagged(world, "z", place(), rnd.range(0, 4) ? "zombie" : "people");
+    all.push_back(o.ref());
+  };
+  for (int i = 0; i < 400; ++i) create();
+  const auto oddOut = [](SceneObject& o) { return o.id() % 2 == 0; };
+  auto pick = [&]() -> SceneObject* {
+    return all[static_cast<size_t>(rnd.range(0, static_cast<int>(all.size())))].get();
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const int what = rnd.range(0, 100);
+    SceneObject* o = pick();
+    if (what < 40) {
+      if (o) o->transform().setPosition(place());
+    } else if (what < 45) {
+      create();
+    } else if (what < 48) {
+      if (o) world.destroy(*o);
+    } else if (what < 51) {
+      if (o) o->setActive(!o->activeSelf());
+    } else if (what < 54) {
+      if (o) o->setTag(o->tag() == "zombie" ? "people" : "zombie");
+    } else if (what < 56) {
+      SceneObject* p = pick();
+      if (o && p != o) o->transform().setParent(p ? &p->transform() : nullptr);
+    } else if (what < 58) {
+      world.frame(0.02);  // the destroyed go
+    } else {
+      glm::vec3 from = what < 59 ? glm::vec3(500, 0, -500) : place();
+      if (what == 59) from = kNaN;
+      ObjectRef closest;
+      findNearestRemembered(world, what % 2 ? "zombie" : "people", from, closest,
+                            what % 3 ? kAny : oddOut);
+    }
+  }
+  EXPECT_GT(world.nearestStats().checked, 800u);
+  EXPECT_EQ(world.nearestStats().mismatches, 0u);
+}
+
+TEST_F(NearestGrid, AMismatchIsCountedAndLogged) {
+  // With filters that only read, the two never differ; one that accepts only its very first
+  // call (made by the grid, which searches first) makes them.
+  for (int i = 0; i < 3; ++i) tagged(world, "z", {float(i), 0, 0});
+  int calls = 0;
+  ObjectRef closest;
+  const size_t mark = world.log().size();
+  findNearestRemembered(world, "zombie", {0, 0, 0}, closest,
+                        [&](SceneObject&) { return calls++ == 0; });
+  EXPECT_EQ(world.nearestStats().checked, 1u);
+  EXPECT_EQ(world.nearestStats().mismatches, 1u);
+  bool logged = false;
+  for (const LogLine& l : world.log().since(mark))
+    logged |= l.level == LogLevel::Error && l.text.find("the full scan finds") != std::string::npos;
+  EXPECT_TRUE(logged);
 }
 
 }  // namespace

@@ -97,10 +97,14 @@ inline void writeDriverScenes(const TempAssets& assets) {
     {"name": "Civilian", "tag": "Human"}]})");
 }
 
-// A booted app over `assets` with Gadget registered; quiet, preferences in memory.
+// A booted app over `assets` with Gadget registered, whose onHost the host may call; quiet,
+// preferences in memory.
 inline std::unique_ptr<GameApp> bootApp(const std::filesystem::path& assets, uint64_t seed = 7) {
-  auto app = std::make_unique<GameApp>(
-      GameOptions{.seed = seed, .memoryStore = true, .assets = assets, .echoLog = false});
+  auto app = std::make_unique<GameApp>(GameOptions{.seed = seed,
+                                                   .memoryStore = true,
+                                                   .assets = assets,
+                                                   .echoLog = false,
+                                                   .hostCallbacks = {"onHost"}});
   app->world().classes().add<Gadget>("Gadget");
   app->boot();
   return app;

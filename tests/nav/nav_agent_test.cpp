@@ -159,6 +159,24 @@ TEST_F(NavAgentTest, DestinationMovedBehindAWallIsPlannedAgain) {
   EXPECT_EQ(nav->stats().fullPlans, 2u);
 }
 
+TEST_F(NavAgentTest, NewDestinationTurnsTheAgentInTheNextSteps) {
+  // Rounding a block eastwards, the agent is sent back west: it must brake and turn at once,
+  // not keep walking to the corner of its old way for a while.
+  ground("Ground", {0, 0, 0}, {40, 0, 40});
+  block("Block", {0, 0, 0}, {6, 3, 6});
+  NavAgent& a = agent("Walker", {-10, 0, 0.5f});
+  a.setDestination({10, 0, 0});
+  steps(17);
+  ASSERT_GT(a.velocity.x, 1.0f);
+  const glm::vec3 back(-15, 0, -10);
+  a.setDestination(back);
+  const glm::vec3 before = a.velocity;
+  steps(3);
+  const glm::vec3 towards = glm::normalize(back - a.transform().position());
+  EXPECT_GT(glm::dot(a.velocity - before, towards), 0.3f)
+      << "velocity " << a.velocity.x << "," << a.velocity.z;
+}
+
 TEST(NavAgentLongPath, PathLongerThanTheCorridorIsWalkedInParts) {
   NavScene t(false);
   NavSettings small;

@@ -1,7 +1,7 @@
 // The work that runs on a second thread, alongside a running world: a scene file read in the
 // background while the main thread loads other files, and host callbacks sent from another
-// thread. Nothing may be lost, doubled or reordered; the ThreadSanitizer run (scripts/tsan)
-// checks that no memory is shared without a lock. Light on purpose: no game classes.
+// thread, refused ones included. Nothing may be lost, doubled or reordered; the ThreadSanitizer run
+// (scripts/tsan) checks that no memory is shared without a lock. Light on purpose: no game classes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -126,6 +126,41 @@ TEST_F(Threads, CallbacksSentDuringABackgroundSceneLoadAreNeitherLostNorDoubled)
   ASSERT_TRUE(load->isDone());
   EXPECT_EQ(world.sceneName(), "big");
   expectHeardInOrder(500);
+}
+
+// Refused callbacks from several host threads are kept under a lock and told on the main
+// thread while frames run: every one is either shown or counted, and the allowed ones arrive.
+TEST_F(Threads, RefusedCallbacksFromSeveralThreadsAreAllAccountedFor) {
+  host.allowCallbacks({"hear"});
+  constexpr int kThreads = 3, kEach = 300;
+  std::atomic<int> done{0};
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kThreads; ++t)
+    senders.emplace_back([&] {
+      for (int i = 0; i < kEach; ++i) {
+        host.send("Ear", "hear", "x");
+        host.send("Ear", "shout", "x");
+      }
+      ++done;
+    });
+  size_t shown = 0, counted = 0;
+  auto drain = [&] {
+    for (const std::string& line : host.takeRefusals()) {
+      if (line.find("'shout' refused") != std::string::npos)
+        ++shown;
+      else
+        counted += std::stoul(line.substr(line.find(": ") + 2));  // "...: N more refused..."
+    }
+  };
+  while (done < kThreads) {
+    frame();
+    drain();
+  }
+  for (auto& t : senders) t.join();
+  frame();
+  drain();
+  EXPECT_EQ(shown + counted, static_cast<size_t>(kThreads * kEach));
+  EXPECT_EQ(heard().size(), static_cast<size_t>(kThreads * kEach));
 }
 
 }  // namespace

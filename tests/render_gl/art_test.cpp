@@ -92,6 +92,23 @@ TEST(GeneratedMeshes, FiguresStandOnTheGroundWithPartsToPose) {
   EXPECT_FALSE(buildMesh(GeneratedMesh::Car).figure);
 }
 
+TEST(GeneratedMeshes, PropsFillTheUnitBoxLikeTheCube) {
+  // Scenes size props by their object's scale, as they would a cube: a prop built in metres
+  // would come out that many times too big.
+  for (int i = static_cast<int>(GeneratedMesh::Building); i <= static_cast<int>(GeneratedMesh::Van);
+       ++i) {
+    const auto id = static_cast<GeneratedMesh>(i);
+    SCOPED_TRACE(generatedMeshName(id));
+    const MeshData m = buildMesh(id);
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_GE(m.boundsMin[axis], -0.56f);
+      EXPECT_LE(m.boundsMax[axis], 0.56f);
+    }
+    const glm::vec3 size = m.boundsMax - m.boundsMin;
+    EXPECT_GT(std::max({size.x, size.y, size.z}), 0.9f);
+  }
+}
+
 TEST(GeneratedMeshes, FieldsNameMeshesByTableOrWords) {
   struct Case {
     const char* field;
@@ -197,6 +214,72 @@ TEST(SkinTextures, OtherPathsGetShapesAndColourWords) {
   const ImageRgba road = generateTexture("city/road");
   EXPECT_LT(road.at(10, 4)[0], 90);
   EXPECT_GT(road.at(63, 4)[0], 200);
+}
+
+TEST(CityTextures, SurfacesAreLaidInMetresOthersByTheMesh) {
+  struct Case {
+    const char* path;
+    bool inMetres;
+  } cases[] = {
+      {"textures/city/facade", true},
+      {"city/facade_grey", true},
+      {"city/road", true},
+      {"city/crossing", true},
+      {"city/asphalt", true},
+      {"city/pavement", true},
+      {"city/kerb", true},
+      {"city/grass", true},
+      {"city/roof", true},
+      {"city/fence", true},
+      {"city/brick", true},
+      {"skins/player", false},
+      {"textures/skins/wall3", false},
+      {"ui/coin", false},
+      {"ui/panel", false},
+  };
+  for (const Case& c : cases) {
+    const TextureTiling t = textureTiling(c.path);
+    EXPECT_EQ(t.inMetres(), c.inMetres) << c.path;
+    EXPECT_GE(t.cellsPerTile, 1) << c.path;
+  }
+}
+
+// Mean difference of neighbouring pixels across the picture's wrap (last column to the first,
+// last row to the first) and inside it.
+struct Seams {
+  float wrap = 0, inside = 0;
+};
+Seams seams(const ImageRgba& img) {
+  auto diff = [&](int x0, int y0, int x1, int y1) {
+    float d = 0;
+    for (int c = 0; c < 3; ++c) d += std::abs(float(img.at(x0, y0)[c]) - float(img.at(x1, y1)[c]));
+    return d;
+  };
+  Seams s;
+  const int w = img.width, h = img.height;
+  for (int k = 0; k < h; ++k) s.wrap += diff(w - 1, k, 0, k) + diff(k % w, h - 1, k % w, 0);
+  for (int k = 0; k < h; ++k)
+    s.inside += diff(w / 2 - 1, k, w / 2, k) + diff(k % w, h / 2 - 1, k % w, h / 2);
+  s.wrap /= 2.0f * h;
+  s.inside /= 2.0f * h;
+  return s;
+}
+
+TEST(CityTextures, TiledSurfacesShowNoSeams) {
+  // Laid over whole streets, a picture repeats many times: its edges must meet.
+  for (const char* path : {"city/asphalt", "city/grass", "city/facade", "city/roof", "city/road"}) {
+    SCOPED_TRACE(path);
+    const Seams s = seams(generateTexture(path));
+    EXPECT_LT(s.wrap, s.inside * 2 + 6);
+  }
+}
+
+TEST(CityTextures, FenceIsSeeThroughBetweenItsBars) {
+  const ImageRgba fence = generateTexture("city/fence");
+  int open = 0, solid = 0;
+  for (size_t i = 3; i < fence.pixels.size(); i += 4) (fence.pixels[i] == 0 ? open : solid)++;
+  EXPECT_GT(open, solid) << "mostly air";
+  EXPECT_GT(solid, 128 * 8) << "a post and rails at least";
 }
 
 TEST(FigurePoses, StateNamesPickWhatTheBodyDoes) {

@@ -1,5 +1,5 @@
-// UI components in scene and template files: fields by name, and a bad value refused with the
-// file, the object and the field.
+// UI components in scene and template files: fields by name, a bad value refused with the file,
+// the object and the field, and buttons that do several things as the file wires them.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 
 #include "engine/data/load_error.h"
 #include "engine/data/scene_files.h"
+#include "engine/ui/click_handler.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/slider.h"
@@ -15,11 +16,24 @@
 namespace horde::test {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+
+// Writes down what the scene's calls ask of it.
+class Recorder : public Component {
+ public:
+  std::vector<std::string> notes;
+  void note(std::string what) { notes.push_back(std::move(what)); }
+  void count(int n) { notes.push_back(std::to_string(n)); }
+  static void describe(ClassBuilder<Recorder>& b) {
+    b.op("note", &Recorder::note).op("count", &Recorder::count);
+  }
+};
 
 class UiFiles : public UiTest {
  protected:
   UiFiles() {
+    world.classes().add<Recorder>("Recorder");
     std::string pattern = (std::filesystem::temp_directory_path() / "horde-ui-XXXXXX").string();
     if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
     dir = pattern;
@@ -106,6 +120,126 @@ TEST_F(UiFiles, BadValuesNameTheFileObjectAndField) {
       EXPECT_THAT(e.what(), HasSubstr(k.problem));
     }
   }
+}
+
+// ---- buttons that do several things -------------------------------------------------------
+
+// A pause button and its panel as a file wires them: the button's own handler, then handlers
+// beside it that show the panel and tell the recorder; the panel's resume button hides it.
+std::string pauseTemplate(const std::string& pauseExtra = "") {
+  return R"({"object": {"name": "HUD", "components": [{"type": "Canvas"}, {"type": "Recorder"}],
+    "children": [
+      {"name": "Pause", "components": [
+        {"type": "RectTransform", "sizeDelta": [100, 50]}, {"type": "Image"},
+        {"type": "Button", "onClickObject": {"ref": "HUD"}, "onClickComponent": "Recorder",
+         "onClickOperation": "note", "onClickArgument": "paused"},
+        {"type": "ShowHide", "target": {"ref": "HUD/Panel"}},
+        {"type": "ClickHandler", "target": {"ref": "HUD/Pause"}, "component": "ShowHide",
+         "operation": "show"},
+        {"type": "ClickHandler", "target": {"ref": "HUD"}, "component": "Recorder",
+         "operation": "count", "argument": "7"})" +
+         pauseExtra + R"(]},
+      {"name": "Panel", "active": false, "children": [
+        {"name": "Resume", "components": [
+          {"type": "RectTransform", "sizeDelta": [100, 50]}, {"type": "Image"},
+          {"type": "Button", "onClickObject": {"ref": "HUD"}, "onClickComponent": "Recorder",
+           "onClickOperation": "note", "onClickArgument": "resumed"},
+          {"type": "ShowHide", "target": {"ref": "HUD/Panel"}},
+          {"type": "ClickHandler", "target": {"ref": "HUD/Panel/Resume"},
+           "component": "ShowHide", "operation": "hide"}]}]}]}})";
+}
+
+TEST_F(UiFiles, OnePressRunsEveryHandlerInOrder) {
+  SceneObject* t = files->loadTemplateText(
+      world, "UI/pause", "templates/UI/pause.json",
+      pauseTemplate(R"(, {"type": "ClickHandler", "enabled": false, "target": {"ref": "HUD"},
+         "component": "Recorder", "operation": "note", "argument": "switched off"})"));
+  ASSERT_NE(t, nullptr);
+  SceneObject& hud = world.instantiate(*t);
+  Recorder& rec = *hud.getComponent<Recorder>();
+  SceneObject& panel = *hud.findChild("Panel");
+  Button& pause = *hud.findChild("Pause")->getComponent<Button>();
+  pause.addListener([&] { rec.note("listener"); });
+
+  EXPECT_TRUE(pause.click());
+  EXPECT_THAT(rec.notes, ElementsAre("paused", "7", "listener"));
+  EXPECT_TRUE(panel.activeSelf());
+
+  // The panel's button hides its own panel; a hidden button does nothing.
+  Button& resume = *panel.findChild("Resume")->getComponent<Button>();
+  EXPECT_TRUE(resume.click());
+  EXPECT_FALSE(panel.activeSelf());
+  EXPECT_FALSE(resume.click());
+  EXPECT_THAT(rec.notes, ElementsAre("paused", "7", "listener", "resumed"));
+  EXPECT_FALSE(world.log().hasError(""));
+}
+
+TEST_F(UiFiles, AHandlerWhoseTargetWentAwayIsAnErrorLineAndTheOthersStillRun) {
+  SceneObject* t =
+      files->loadTemplateText(world, "UI/pause", "templates/UI/pause.json", pauseTemplate());
+  ASSERT_NE(t, nullptr);
+  SceneObject& hud = world.instantiate(*t);
+  SceneObject& pause = *hud.findChild("Pause");
+  pause.getComponent<ShowHide>()->target = {};
+  EXPECT_TRUE(pause.getComponent<Button>()->click());
+  EXPECT_THAT(hud.getComponent<Recorder>()->notes, ElementsAre("paused", "7"));
+  EXPECT_TRUE(world.log().hasError("ShowHide on 'HUD/Pause': its target is gone"));
+}
+
+TEST_F(UiFiles, BadlyWiredPressesNameTheFileObjectAndField) {
+  const struct {
+    std::string component, field, problem;
+  } cases[] = {
+      {R"({"type": "ClickHandler", "component": "Recorder", "operation": "note"})",
+       "ClickHandler.target", "not set"},
+      {R"({"type": "ClickHandler", "target": {"ref": "HUD"}, "operation": "note"})",
+       "ClickHandler.component", "not set"},
+      {R"({"type": "ClickHandler", "target": {"ref": "HUD"}, "component": "Recorder"})",
+       "ClickHandler.operation", "not set"},
+      {R"({"type": "ClickHandler", "target": {"ref": "HUD"}, "component": "Recorder",
+          "operation": "shout"})",
+       "ClickHandler.operation", "Recorder has no operation \"shout\""},
+      {R"({"type": "ClickHandler", "target": {"ref": "HUD"}, "component": "Recorderr",
+          "operation": "note"})",
+       "ClickHandler.component", "no component class \"Recorderr\""},
+      {R"({"type": "ClickHandler", "target": {"ref": "HUD/Bar"}, "component": "Recorder",
+          "operation": "note"})",
+       "ClickHandler.component", "object 'Bar' has no Recorder"},
+      {R"({"type": "ClickHandler", "target": {"ref": "HUD"}, "component": "Recorder",
+          "operation": "count", "argument": "many"})",
+       "ClickHandler.argument", "\"many\" is not a valid integer for count"},
+      {R"({"type": "ShowHide", "target": {"ref": "HUD"}},
+          {"type": "ClickHandler", "target": {"ref": "HUD/Bar"}, "component": "ShowHide",
+           "operation": "show", "argument": "now"})",
+       "ClickHandler.argument", "show takes no argument"},
+      {R"({"type": "ShowHide"})", "ShowHide.target", "not set"},
+      {R"({"type": "Button", "onClickComponent": "Recorder", "onClickOperation": "note"})",
+       "Button.onClickObject", "not set"},
+      {R"({"type": "Button", "onClickObject": {"ref": "HUD"}, "onClickComponent": "Recorder"})",
+       "Button.onClickOperation", "not set"},
+      {R"({"type": "Button", "onClickObject": {"ref": "HUD"}, "onClickComponent": "Recorder",
+          "onClickOperation": "nott"})",
+       "Button.onClickOperation", "Recorder has no operation \"nott\""},
+  };
+  // The file that every case goes into: the canvas carries the recorder.
+  auto load = [&](const std::string& component) {
+    return files->loadTemplateText(world, "UI/hud", "templates/UI/hud.json", R"({"object": {
+      "name": "HUD", "components": [{"type": "Canvas"}, {"type": "Recorder"}],
+      "children": [{"name": "Bar", "components": [)" + component + "]}]}}");
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.component);
+    try {
+      load(k.component);
+      ADD_FAILURE() << "loaded";
+    } catch (const LoadError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("templates/UI/hud.json"));
+      EXPECT_THAT(e.what(), HasSubstr("object 'HUD/Bar'"));
+      EXPECT_THAT(e.what(), HasSubstr(k.field + ": " + k.problem));
+    }
+  }
+  // A button with no scene-wired handler (code gives it listeners) is fine.
+  EXPECT_NE(load(R"({"type": "Button", "interactable": false})"), nullptr);
 }
 
 }  // namespace

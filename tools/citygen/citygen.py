@@ -42,6 +42,22 @@ PLAZAS = {(2, 2)}  # open squares: no buildings, no fence
 # Fences across streets: (axis of the street, street centre, position along it).
 BARRIERS = [("x", -30.0, 15.0), ("z", 30.0, 45.0)]
 
+# ---- the city's look: surfaces, roofs and props (drawn only; nothing walks on or bumps them) --
+
+DECOR_SEED = SEED + 1  # props have their own random numbers: the layout above stays as it is
+KERB_WIDTH = 0.25
+KERB_HEIGHT = 0.12
+CROSSING = 3.0  # zebra crossings this deep at both ends of every street segment
+SLAB = 0.03  # paving and grass lie this thick on the ground
+ROOF = 0.3  # the roof's gravel layer on a building
+LAMP_SPACING = 11.0
+LAMP_SIZE = (1.6, 4.2, 1.6)
+FACADES = ["city/facade", "city/facade_brown", "city/facade_grey", "city/facade_white"]
+MAT = {"asphalt": "city/asphalt", "road": "city/road", "crossing": "city/crossing",
+       "pavement": "city/pavement", "plaza": "city/plaza", "kerb": "city/kerb",
+       "grass": "city/grass", "roof": "city/roof", "concrete": "city/concrete",
+       "fence": "city/fence", "brick": "city/brick", "prop": "ToumingOff"}
+
 PLAYER_START = (0.0, 0.0, -45.0)
 WALK_POINT_CLEARANCE = 25.0  # no rival starts closer than this to the player's marker
 INITIAL_CIVILIANS = 28
@@ -116,7 +132,7 @@ def park(rng, name, x0, x1, z0, z1, children, links):
         ("east", (fx1, y, cz), (FENCE_THICKNESS, FENCE_HEIGHT, d), (1, 0, 0)),
     ]
     for side, c, s, out in sides:
-        children.append(box_object(f"{name}_fence_{side}", "obj", c, s))
+        children.append(box_object(f"{name}_fence_{side}", "obj", c, s, material=MAT["fence"]))
         # One link over the middle of each side, the way in and out of the park.
         links.append({
             "name": f"{name}_link_{side}",
@@ -131,8 +147,11 @@ def park(rng, name, x0, x1, z0, z1, children, links):
         tz = rng.uniform(fz0 + 3.5, fz1 - 3.5)
         if abs(tx - cx) < 2.5 or abs(tz - cz) < 2.5:
             tx += 3.0 if tx >= cx else -3.0
-        children.append(box_object(f"{name}_tree{t}", "obj", (tx, 2.0, tz), (1.2, 4.0, 1.2),
-                                   mesh="cylinder"))
+        tree = box_object(f"{name}_tree{t}", "obj", (tx, 2.0, tz), (1.2, 4.0, 1.2))
+        # The trunk collides; the drawn tree is a child, wider than the trunk's box.
+        tree["components"] = [c for c in tree["components"] if c["type"] != "MeshRenderer"]
+        tree["children"] = [drawn("crown", (0, 0.1, 0), (2.7, 1.2, 2.7), "tree", MAT["prop"])]
+        children.append(tree)
 
 
 def barrier(name, axis, street, along, children, links):
@@ -143,7 +162,7 @@ def barrier(name, axis, street, along, children, links):
         c, s, out = (street, y, along), (2 * half, FENCE_HEIGHT, FENCE_THICKNESS), (0, 0, 1)
     else:  # the street runs along x at z = street
         c, s, out = (along, y, street), (FENCE_THICKNESS, FENCE_HEIGHT, 2 * half), (1, 0, 0)
-    children.append(box_object(f"{name}_fence", "obj", c, s))
+    children.append(box_object(f"{name}_fence", "obj", c, s, material=MAT["fence"]))
     links.append({
         "name": f"{name}_link",
         "position": r3((c[0], 0, c[2])),
@@ -185,14 +204,141 @@ def spawn_points():
     return pts
 
 
+def drawn(name, position, scale, mesh, material, rotation=None):
+    """An object that is only drawn: no collider, no navigation."""
+    o = {"name": name, "position": r3(position), "scale": r3(scale),
+         "components": [{"type": "MeshRenderer", "mesh": mesh, "material": material}]}
+    if rotation:
+        o["rotation"] = r3(rotation)
+    return o
+
+
+def streets():
+    """Road with lane markings along every street segment, zebra crossings at both ends; the
+    crossings' squares are the ground's plain asphalt."""
+    out = []
+    for i, s in enumerate(STREETS):
+        for j in range(len(STREETS) - 1):
+            a, b = STREETS[j] + STREET_HALF_WIDTH, STREETS[j + 1] - STREET_HALF_WIDTH
+            for along_x in (False, True):
+                turn = (0, 90, 0) if along_x else None
+                axis = "x" if along_x else "z"
+
+                def at(t, y):
+                    return (t, y, s) if along_x else (s, y, t)
+
+                name = f"street_{axis}{i}_{j}"
+                w = 2 * STREET_HALF_WIDTH
+                out.append(drawn(name, at((a + b) / 2, 0.01), (w, 0.02, b - a - 2 * CROSSING),
+                                 "cube", MAT["road"], turn))
+                for k, t in enumerate((a + CROSSING / 2, b - CROSSING / 2)):
+                    out.append(drawn(f"{name}_crossing{k}", at(t, 0.01), (w, 0.02, CROSSING),
+                                     "cube", MAT["crossing"], turn))
+    return out
+
+
+def kerbs(name, x0, x1, z0, z1):
+    cx, cz, w, d = (x0 + x1) / 2, (z0 + z1) / 2, x1 - x0, z1 - z0
+    y, k = KERB_HEIGHT / 2, KERB_WIDTH / 2
+    return [drawn(f"{name}_kerb_south", (cx, y, z0 + k), (w, KERB_HEIGHT, KERB_WIDTH), "cube",
+                  MAT["kerb"]),
+            drawn(f"{name}_kerb_north", (cx, y, z1 - k), (w, KERB_HEIGHT, KERB_WIDTH), "cube",
+                  MAT["kerb"]),
+            drawn(f"{name}_kerb_west", (x0 + k, y, cz), (KERB_WIDTH, KERB_HEIGHT, d), "cube",
+                  MAT["kerb"]),
+            drawn(f"{name}_kerb_east", (x1 - k, y, cz), (KERB_WIDTH, KERB_HEIGHT, d), "cube",
+                  MAT["kerb"])]
+
+
+def street_lamps(name, x0, x1, z0, z1):
+    """Lamps in the kerb line, their arms over the street, clear of the corners."""
+    out = []
+    inset = KERB_WIDTH / 2
+    sides = [("s", (x0, z0 + inset), (1, 0), 180), ("n", (x0, z1 - inset), (1, 0), 0),
+             ("w", (x0 + inset, z0), (0, 1), 270), ("e", (x1 - inset, z0), (0, 1), 90)]
+    length = x1 - x0
+    count = max(1, int(length // LAMP_SPACING))
+    for side, (sx, sz), (dx, dz), yaw in sides:
+        for k in range(count):
+            t = length * (k + 0.5) / count
+            # The arm points along the lamp's +x: turned to face the street.
+            out.append(drawn(f"{name}_lamp_{side}{k}", (sx + dx * t, LAMP_SIZE[1] / 2, sz + dz * t),
+                             LAMP_SIZE, "lamp", MAT["prop"], (0, yaw - 90, 0)))
+    return out
+
+
+def rooftop(rng, w, h, d):
+    """A building's roof and what stands on it, in the building's own (unit) coordinates."""
+    t = ROOF / h
+    kids = [drawn("roof", (0, 0.5 + t / 2, 0), (1, t, 1), "cube", MAT["roof"])]
+    for k in range(rng.choice([1, 1, 2])):
+        bw, bh, bd = rng.uniform(1.4, 2.6), rng.uniform(0.8, 1.6), rng.uniform(1.4, 2.6)
+        if bw > w - 2 or bd > d - 2:
+            continue
+        u = rng.uniform(-0.5 + (bw / 2 + 1) / w, 0.5 - (bw / 2 + 1) / w)
+        v = rng.uniform(-0.5 + (bd / 2 + 1) / d, 0.5 - (bd / 2 + 1) / d)
+        kids.append(drawn(f"roofBox{k}", (u, 0.5 + t + bh / h / 2, v), (bw / w, bh / h, bd / d),
+                          "cube", MAT["concrete"]))
+    return kids
+
+
+def park_props(rng, name, x0, x1, z0, z1):
+    """Benches facing the middle of the park's sides, a bin beside each."""
+    fx0, fx1, fz0, fz1 = x0 + SIDEWALK, x1 - SIDEWALK, z0 + SIDEWALK, z1 - SIDEWALK
+    cx, cz = (fx0 + fx1) / 2, (fz0 + fz1) / 2
+    out = []
+    for k, (bx, bz, yaw) in enumerate(((cx - 4, fz0 + 2.2, 0), (cx + 4, fz1 - 2.2, 180),
+                                       (fx0 + 2.2, cz + 4, 90), (fx1 - 2.2, cz - 4, 270))):
+        out.append(drawn(f"{name}_bench{k}", (bx, 0.45, bz), (1.8, 0.9, 1.2), "bench",
+                         MAT["prop"], (0, yaw, 0)))
+        ox, oz = (1.4, 0) if yaw in (0, 180) else (0, 1.4)
+        out.append(drawn(f"{name}_bin{k}", (bx + ox, 0.45, bz + oz), (0.6, 0.9, 0.6), "bin",
+                         MAT["prop"]))
+    return out
+
+
+def plaza_props(name, x0, x1, z0, z1):
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    out = []
+    for k, (dx, dz, yaw) in enumerate(((0, -5, 0), (0, 5, 180), (-5, 0, 90), (5, 0, 270))):
+        out.append(drawn(f"{name}_bench{k}", (cx + dx, 0.45, cz + dz), (1.8, 0.9, 1.2), "bench",
+                         MAT["prop"], (0, yaw, 0)))
+    for k, (dx, dz) in enumerate(((-7, -7), (7, -7), (-7, 7), (7, 7))):
+        out.append(drawn(f"{name}_lamp{k}", (cx + dx, LAMP_SIZE[1] / 2, cz + dz), LAMP_SIZE, "lamp",
+                         MAT["prop"], (0, 45 + 90 * k, 0)))
+    return out
+
+
+def ground_cover(deco):
+    """Paving, kerbs, grass and props of every block."""
+    out = []
+    for col, row, x0, x1, z0, z1 in blocks():
+        name = f"block{col}{row}"
+        cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+        paving = MAT["plaza"] if (col, row) in PLAZAS else MAT["pavement"]
+        out.append(drawn(f"{name}_paving", (cx, SLAB / 2, cz), (x1 - x0, SLAB, z1 - z0), "cube",
+                         paving))
+        if (col, row) in PARKS:
+            gw, gd = x1 - x0 - 2 * SIDEWALK, z1 - z0 - 2 * SIDEWALK
+            out.append(drawn(f"{name}_grass", (cx, SLAB, cz), (gw, SLAB, gd), "cube",
+                             MAT["grass"]))
+            out += park_props(deco, name, x0, x1, z0, z1)
+        if (col, row) in PLAZAS:
+            out += plaza_props(name, x0, x1, z0, z1)
+        out += kerbs(name, x0, x1, z0, z1)
+        out += street_lamps(name, x0, x1, z0, z1)
+    return out
+
+
 def district(rng):
     children = [{
         "name": "Ground",
         "position": [0, -0.5, 0],
         "scale": [2 * HALF, 1, 2 * HALF],
         "components": [{"type": "NavSurface"},
-                       {"type": "MeshRenderer", "mesh": "cube", "material": "ToumingOff"}],
+                       {"type": "MeshRenderer", "mesh": "cube", "material": MAT["asphalt"]}],
     }]
+    deco = random.Random(DECOR_SEED)
     links = []
     for col, row, x0, x1, z0, z1 in blocks():
         name = f"block{col}{row}"
@@ -203,9 +349,10 @@ def district(rng):
             continue
         for k, (a, b, c, d) in enumerate(building_lots(rng, x0, x1, z0, z1)):
             h = rng.choice([8, 10, 12, 14, 16, 18, 22, 26, 30])
-            children.append(box_object(f"{name}_building{k}", "obj",
-                                       ((a + b) / 2, h / 2, (c + d) / 2), (b - a, h, d - c),
-                                       material="city/facade"))
+            house = box_object(f"{name}_building{k}", "obj", ((a + b) / 2, h / 2, (c + d) / 2),
+                               (b - a, h, d - c), material=FACADES[(col + 2 * row + k) % 4])
+            house["children"] = rooftop(deco, b - a, h, d - c)
+            children.append(house)
     for k, (axis, street, along) in enumerate(BARRIERS):
         barrier(f"barrier{k}", axis, street, along, children, links)
     wall = 1.0
@@ -213,7 +360,9 @@ def district(rng):
                        ("north", (0, 1.5, HALF + wall / 2), (2 * HALF + 2 * wall, 3, wall)),
                        ("west", (-HALF - wall / 2, 1.5, 0), (wall, 3, 2 * HALF)),
                        ("east", (HALF + wall / 2, 1.5, 0), (wall, 3, 2 * HALF))):
-        children.append(box_object(f"wall_{side}", "obj", c, s))
+        children.append(box_object(f"wall_{side}", "obj", c, s, material=MAT["brick"]))
+    children.append({"name": "Streets", "children": streets()})
+    children.append({"name": "Blocks", "children": ground_cover(deco)})
     children.append({"name": "Links", "children": links})
     children.append({"name": "WalkPoints", "children": [
         {"name": f"walkPoint{k}", "tag": "enemyWalkPoint", "position": r3(p)}
@@ -363,10 +512,10 @@ def civilians(rng):
 def game_scene(rng):
     return {"objects": [
         {"name": "Main Camera", "tag": "MainCamera", "position": [0, 95, -95],
-         "rotation": [45, 0, 0], "components": [{"type": "Camera", "fieldOfView": 60,
+         "rotation": [45, 0, 0], "components": [{"type": "Camera", "fieldOfView": 35,
                                                  "farClip": 400}]},
         {"name": "Sun", "rotation": [50, -30, 0],
-         "components": [{"type": "Light", "intensity": 1.1, "shadows": True}]},
+         "components": [{"type": "Light", "intensity": 1.3, "shadows": True}]},
         {"template": "city/district", "name": "City"},
         {"name": "playerTarget", "tag": "Player", "position": r3(PLAYER_START), "components": [
             {"type": "player", "zombieCount": 2, "zombieColor": PLAYER_SKIN,

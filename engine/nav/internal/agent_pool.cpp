@@ -24,12 +24,15 @@ constexpr float kFitTolerance = 0.5f;
 // than this (m) from where it was planned for keeps its path: planning again would only find
 // the same nearest point, at the price of searching all the reachable mesh.
 constexpr float kOutOfReachMove = 2.0f;
+// Kept corners are found anew once the agent is this close (m) to the first one.
+constexpr float kCornerReached = 0.5f;
 
 glm::vec3 v3(const float* p) {
   return {p[0], p[1], p[2]};
 }
 float dist2D(const glm::vec3& a, const glm::vec3& b) {
-  return std::hypot(a.x - b.x, a.z - b.z);
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
 }
 float dist2DSq(const glm::vec3& a, const glm::vec3& b) {
   const float dx = a.x - b.x, dz = a.z - b.z;
@@ -42,14 +45,19 @@ glm::vec3 flat(const glm::vec3& v) {
 // Turns the object about the world up axis towards `dir` by at most `maxDegrees`.
 void turnTowards(Transform& t, const glm::vec3& dir, float maxDegrees) {
   const glm::vec3 f = t.forward();
-  const float current = std::atan2(f.x, f.z);
-  const float wanted = std::atan2(dir.x, dir.z);
-  float delta = wanted - current;
-  while (delta > glm::pi<float>()) delta -= glm::two_pi<float>();
-  while (delta < -glm::pi<float>()) delta += glm::two_pi<float>();
+  // The turn from the facing to `dir`, without the angles of either.
+  const float delta = std::atan2(dir.x * f.z - dir.z * f.x, dir.x * f.x + dir.z * f.z);
   const float limit = glm::radians(std::max(0.0f, maxDegrees));
-  const float yaw = current + std::clamp(delta, -limit, limit);
-  t.setRotation(glm::angleAxis(yaw, kUp));
+  const float len = std::sqrt(dir.x * dir.x + dir.z * dir.z);
+  if (std::fabs(delta) <= limit && len > 0) {
+    // Within reach: face `dir` exactly, the rotation built from its half angle.
+    const float c = std::clamp(dir.z / len, -1.0f, 1.0f);
+    const float halfSin = std::copysign(std::sqrt(0.5f * (1.0f - c)), dir.x);
+    t.setRotation(glm::quat(std::sqrt(0.5f * (1.0f + c)), 0.0f, halfSin, 0.0f));
+    return;
+  }
+  const float current = std::atan2(f.x, f.z);
+  t.setRotation(glm::angleAxis(current + std::clamp(delta, -limit, limit), kUp));
 }
 
 }  // namespace
@@ -95,6 +103,7 @@ void NavSystem::Agents::attachMesh(NavMesh* m) {
     s.link = LinkMode::None;
     s.offMeshReported = false;
     s.corridor.reset(0, &s.pos.x);
+    s.cornersValid = false;
     if (s.wantPath) s.replanDue = true;
     s.lastPlanTime = -1e30;
     report(s);
@@ -111,6 +120,7 @@ bool NavSystem::Agents::place(AgentState& s, const glm::vec3& ground) {
   mesh->query->findNearestPoly(&ground.x, kPlaceExtents, &mesh->filter, &ref, pt);
   if (!ref) return false;
   s.corridor.reset(ref, pt);
+  s.cornersValid = false;
   s.pos = v3(pt);
   s.vel = glm::vec3(0.0f);
   s.placed = true;
@@ -134,6 +144,7 @@ void NavSystem::Agents::fullPlan(AgentState& s, NavStats& stats, double now) {
   s.truncated = false;
   s.aimed = s.requested;
   s.hasRoute = false;
+  s.cornersValid = false;
   const dtNavMeshQuery& q = *mesh->query;
   const dtPolyRef start = s.corridor.getFirstPoly();
   dtPolyRef end = 0;
@@ -212,25 +223,50 @@ void NavSystem::Agents::fitDestination(AgentState& s, const NavSettings& set, Na
   }
 }
 
-void NavSystem::Agents::steer(AgentState& s, const NavSettings& set, float dt) {
+void NavSystem::Agents::steer(AgentState& s, const NavSettings& set, float dt, uint32_t body,
+                              int stride) {
   NavAgent& a = *s.agent;
-  s.ncorners = 0;
   s.remaining = 0;
   glm::vec3 desired(0.0f);
   const float speed = std::max(0.0f, a.speed);
   bool nearLink = false;
-  if (s.hasRoute && s.wantPath) {
+  if (!s.hasRoute || !s.wantPath) {
+    s.ncorners = 0;
+    s.cornersValid = false;
+  } else {
     dtNavMeshQuery* q = mesh->query;
-    s.ncorners = s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys, kMaxCorners, q,
-                                        &mesh->filter);
+    const dtPolyRef first = s.corridor.getFirstPoly(), last = s.corridor.getLastPoly();
+    const int npath = s.corridor.getPathCount();
     const int every = std::max(1, set.optimizeEverySteps);
-    if ((s.serial + steps) % static_cast<uint64_t>(every) == 0 && s.ncorners > 0) {
-      const float* next = &s.corners[std::min(1, s.ncorners - 1) * 3];
-      s.corridor.optimizePathVisibility(next, 30.0f * std::max(a.radius, 0.4f), q, &mesh->filter);
-      if (((s.serial + steps) / static_cast<uint64_t>(every)) % 4 == 0)
-        s.corridor.optimizePathTopology(q, &mesh->filter);
+    const bool optimizeNow = (s.serial + steps) % static_cast<uint64_t>(every) == 0;
+    // The corners (the next few turns of the path) stay as they are while the agent walks in
+    // the same polygon along the same corridor; only the path's end follows the destination.
+    // They are found anew when the corridor changes and on every shortcut pass.
+    // A turn the agent has come close to is passed: look further.
+    const bool turnAhead =
+        s.ncorners > 0 &&
+        ((s.cornerFlags[s.ncorners - 1] & DT_STRAIGHTPATH_END && s.ncorners == 1) ||
+         dist2DSq(v3(s.corners), s.pos) > kCornerReached * kCornerReached);
+    const bool keep = s.cornersValid && !optimizeNow && turnAhead && first == s.cornerFirst &&
+                      last == s.cornerLast && npath == s.cornerPathCount;
+    if (keep) {
+      if (s.cornerFlags[s.ncorners - 1] & DT_STRAIGHTPATH_END)
+        std::copy_n(s.corridor.getTarget(), 3, &s.corners[(s.ncorners - 1) * 3]);
+    } else {
       s.ncorners = s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys, kMaxCorners, q,
                                           &mesh->filter);
+      if (optimizeNow && s.ncorners > 0) {
+        const float* next = &s.corners[std::min(1, s.ncorners - 1) * 3];
+        s.corridor.optimizePathVisibility(next, 30.0f * std::max(a.radius, 0.4f), q, &mesh->filter);
+        if (((s.serial + steps) / static_cast<uint64_t>(every)) % 4 == 0)
+          s.corridor.optimizePathTopology(q, &mesh->filter);
+        s.ncorners = s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys, kMaxCorners, q,
+                                            &mesh->filter);
+      }
+      s.cornersValid = true;
+      s.cornerFirst = s.corridor.getFirstPoly();
+      s.cornerLast = s.corridor.getLastPoly();
+      s.cornerPathCount = s.corridor.getPathCount();
     }
     const glm::vec3 target = v3(s.corridor.getTarget());
     glm::vec3 prev = s.pos;
@@ -267,24 +303,26 @@ void NavSystem::Agents::steer(AgentState& s, const NavSettings& set, float dt) {
   }
   // Keep clear of close neighbours while walking, and pass the ones ahead on the right (two
   // agents meeting head-on would otherwise push each other to a standstill).
-  if (!nearLink && glm::length(desired) > 1e-4f && s.nneighbours > 0) {
-    const glm::vec3 along = glm::normalize(desired);
-    const glm::vec3 right(along.z, 0.0f, -along.x);
-    glm::vec3 push(0.0f);
-    for (int k = 0; k < s.nneighbours; ++k) {
-      const AgentState& o = slots[s.neighbours[k]];
-      const float range =
-          std::max(0.0f, a.radius) + std::max(0.0f, o.agent->radius) + set.separationGap;
-      const glm::vec3 d = flat(s.pos - o.pos);
+  const Body& me = bodies[body];
+  if (!nearLink && glm::length(desired) > 1e-4f && me.nneighbours > 0) {
+    const glm::vec2 along = glm::normalize(glm::vec2(desired.x, desired.z));
+    const glm::vec2 right(along.y, -along.x);
+    glm::vec2 push(0.0f);
+    const uint32_t* near_ = &near[static_cast<size_t>(body) * static_cast<size_t>(stride)];
+    for (int k = 0; k < me.nneighbours; ++k) {
+      const Body& o = bodies[near_[k]];
+      const float range = me.radius + o.radius + set.separationGap;
+      const glm::vec2 d = me.pos - o.pos;
       const float len = glm::length(d);
-      if (len < 1e-4f || len >= range) continue;
-      const glm::vec3 away = d / len;
-      const float w = 1.0f - len / range;
+      // Weighed in rather than branched on, as in the overlap passes; on top of each other
+      // there is no way away.
+      const glm::vec2 away = len >= 1e-4f ? d / len : glm::vec2(0.0f);
+      const float w = std::max(0.0f, 1.0f - len / range);
       push += away * w;
-      const float ahead = -glm::dot(away, along);
-      if (ahead > 0) push += right * (w * ahead);
+      const float ahead = std::max(0.0f, -glm::dot(away, along));
+      push += right * (w * ahead);
     }
-    desired += push * (speed * set.separationWeight);
+    desired += glm::vec3(push.x, 0.0f, push.y) * (speed * set.separationWeight);
     const float l = glm::length(desired);
     if (l > speed) desired *= speed / l;
   }
@@ -346,6 +384,7 @@ void NavSystem::Agents::completeLink(AgentState& s) {
   s.link = LinkMode::None;
   s.pos = s.linkEnd;
   s.vel = glm::vec3(0.0f);
+  s.cornersValid = false;
   writeObject(s);
   report(s);
 }
@@ -356,6 +395,7 @@ void NavSystem::Agents::resetPath(AgentState& s) {
   s.requestPending = false;
   s.replanDue = false;
   s.remaining = 0;
+  s.cornersValid = false;
   if (s.placed && s.link == LinkMode::None) s.corridor.reset(s.corridor.getFirstPoly(), &s.pos.x);
   report(s);
 }
@@ -373,7 +413,6 @@ void NavSystem::Agents::step(World& world, const NavSettings& set, NavStats& sta
     AgentState& s = slots[i];
     NavAgent& a = *s.agent;
     s.movable = false;
-    s.nneighbours = 0;
     s.active = a.enabled() && a.object().activeInHierarchy();
     if (!s.active) {
       a.velocity = glm::vec3(0.0f);
@@ -437,51 +476,91 @@ void NavSystem::Agents::step(World& world, const NavSettings& set, NavStats& sta
   // 2. Neighbours, from a grid of the agents standing on the mesh.
   gridPoints.clear();
   gridSlots.clear();
+  gridBodies.clear();
   float maxRadius = 0;
   for (uint32_t i : order) {
     const AgentState& s = slots[i];
     if (!s.active || !s.placed) continue;
-    gridPoints.emplace_back(s.pos.x, s.pos.z);
+    Body b;
+    b.pos = glm::vec2(s.pos.x, s.pos.z);
+    b.npos = b.pos;
+    b.radius = std::max(0.0f, s.agent->radius);
+    b.slot = i;
+    b.serial = s.serial;
+    b.movable = s.movable;
+    gridPoints.push_back(b.pos);
     gridSlots.push_back(i);
-    maxRadius = std::max(maxRadius, std::max(0.0f, s.agent->radius));
+    gridBodies.push_back(b);
+    maxRadius = std::max(maxRadius, b.radius);
   }
-  const float cell = std::max(2.0f * maxRadius + set.separationGap, 0.5f);
+  // Cells of half the reach: the rows a search visits hug its circle.
+  const float cell = std::max(0.5f * (2.0f * maxRadius + set.separationGap), 0.25f);
   grid.build(gridPoints, cell);
+  const size_t count = gridSlots.size();
+  const std::vector<uint32_t>& sorted = grid.sorted();
+  bodies.resize(count);
+  spots.resize(count);
+  placeOf.resize(count);
+  for (size_t m = 0; m < count; ++m) {
+    const Body& b = bodies[m] = gridBodies[sorted[m]];
+    spots[m] = glm::vec3(b.pos.x, b.pos.y, b.radius);
+    placeOf[sorted[m]] = static_cast<uint32_t>(m);
+  }
   const int maxNeighbours = std::clamp(set.maxNeighbours, 0, kMaxNeighbours);
-  for (size_t k = 0; k < gridSlots.size(); ++k) {
-    AgentState& s = slots[gridSlots[k]];
-    if (!s.movable || maxNeighbours == 0) continue;
-    const float ri = std::max(0.0f, s.agent->radius);
+  const int stride = std::max(1, maxNeighbours);
+  near.resize(count * static_cast<size_t>(stride));
+  for (size_t m = 0; m < count && maxNeighbours > 0; ++m) {
+    Body& b = bodies[m];
+    if (!b.movable) continue;
+    uint32_t* list = &near[m * static_cast<size_t>(stride)];
     float nd[kMaxNeighbours];
-    grid.query(gridPoints[k], ri + maxRadius + set.separationGap, [&](uint32_t j) {
-      if (j == k) return;
-      const AgentState& o = slots[gridSlots[j]];
-      const float lim = ri + std::max(0.0f, o.agent->radius) + set.separationGap;
-      const float d2 = dist2DSq(s.pos, o.pos);
-      if (d2 >= lim * lim) return;
-      // Keep the nearest few, nearest first.
-      int at = s.nneighbours;
+    int n = 0;
+    // Keeps the nearest few, nearest first.
+    auto keep = [&](uint32_t j, float d2) {
+      int at = n;
       if (at == maxNeighbours && d2 >= nd[at - 1]) return;
       if (at < maxNeighbours)
-        ++s.nneighbours;
+        ++n;
       else
         --at;
       while (at > 0 && nd[at - 1] > d2) {
         nd[at] = nd[at - 1];
-        s.neighbours[at] = s.neighbours[at - 1];
+        list[at] = list[at - 1];
         --at;
       }
       nd[at] = d2;
-      s.neighbours[at] = gridSlots[j];
+      list[at] = j;
+    };
+    // Candidates in range are gathered without a branch (which one passes is a coin toss in a
+    // crowd) and sorted in batches.
+    constexpr int kBatch = 64;
+    uint32_t found[kBatch];
+    float foundD2[kBatch];
+    int nfound = 0;
+    grid.query(b.pos, b.radius + maxRadius + set.separationGap, [&](uint32_t j) {
+      const glm::vec3 o = spots[j];
+      const float lim = b.radius + o.z + set.separationGap;
+      const float dx = b.pos.x - o.x, dz = b.pos.y - o.y;
+      const float d2 = dx * dx + dz * dz;
+      found[nfound] = j;
+      foundD2[nfound] = d2;
+      nfound += static_cast<int>(d2 < lim * lim) & static_cast<int>(j != m);
+      if (nfound == kBatch) {
+        for (int i = 0; i < kBatch; ++i) keep(found[i], foundD2[i]);
+        nfound = 0;
+      }
     });
+    for (int i = 0; i < nfound; ++i) keep(found[i], foundD2[i]);
+    b.nneighbours = static_cast<uint8_t>(n);
   }
 
   // 3. Steering: where each agent wants to be after this step.
-  for (uint32_t i : order) {
-    AgentState& s = slots[i];
+  for (size_t k = 0; k < count; ++k) {
+    AgentState& s = slots[gridSlots[k]];
     if (s.movable) {
-      steer(s, set, dt);
-    } else if (s.active && s.placed && s.link == LinkMode::None) {
+      steer(s, set, dt, placeOf[k], stride);
+      bodies[placeOf[k]].npos = glm::vec2(s.npos.x, s.npos.z);
+    } else if (s.link == LinkMode::None) {
       s.vel = glm::vec3(0.0f);  // stopped
     }
   }
@@ -489,39 +568,40 @@ void NavSystem::Agents::step(World& world, const NavSettings& set, NavStats& sta
   // 4. Overlapping agents push each other apart, in a few passes (a stopped one does not give
   // way).
   for (int pass = 0; pass < 3; ++pass) {
-    for (uint32_t i : order) {
-      AgentState& s = slots[i];
-      s.disp = glm::vec3(0.0f);
-      if (!s.movable) continue;
+    for (size_t m = 0; m < count; ++m) {
+      Body& b = bodies[m];
+      b.disp = glm::vec2(0.0f);
+      if (!b.movable) continue;
+      const uint32_t* list = &near[m * static_cast<size_t>(stride)];
       float weight = 0;
-      for (int k = 0; k < s.nneighbours; ++k) {
-        const AgentState& o = slots[s.neighbours[k]];
-        const glm::vec3 op = o.movable ? o.npos : o.pos;
-        const float minDist = std::max(0.0f, s.agent->radius) + std::max(0.0f, o.agent->radius);
-        const glm::vec3 d = flat(s.npos - op);
-        const float len = glm::length(d);
-        if (len >= minDist) continue;
-        glm::vec3 n = len >= 1e-4f ? d / len : glm::vec3(0.0f);
-        if (len < 1e-4f) {
+      for (int k = 0; k < b.nneighbours; ++k) {
+        const Body& o = bodies[list[k]];
+        const glm::vec2 op = o.movable ? o.npos : o.pos;
+        const float minDist = b.radius + o.radius;
+        const glm::vec2 d = b.npos - op;
+        const float len = std::sqrt(d.x * d.x + d.y * d.y);
+        // Whether they overlap is a coin toss in a crowd: weigh it in rather than branch.
+        const float overlaps = len < minDist ? 1.0f : 0.0f;
+        glm::vec2 n;
+        if (len >= 1e-4f) {
+          n = d / len;
+        } else {
           // Exactly on top of each other: part along a direction fixed by the pair's serials.
-          const float ang = static_cast<float>(std::min(s.serial, o.serial) % 64) * 0.0982f;
-          n = glm::vec3(std::cos(ang), 0, std::sin(ang)) * (s.serial < o.serial ? 1.0f : -1.0f);
+          const float ang = static_cast<float>(std::min(b.serial, o.serial) % 64) * 0.0982f;
+          n = glm::vec2(std::cos(ang), std::sin(ang)) * (b.serial < o.serial ? 1.0f : -1.0f);
         }
-        s.disp += n * ((minDist - len) * (o.movable ? 0.5f : 1.0f));
-        weight += 1;
+        b.disp += n * ((minDist - len) * (o.movable ? 0.5f : 1.0f) * overlaps);
+        weight += overlaps;
       }
-      if (weight > 0) s.disp *= 0.7f / weight;
+      if (weight > 0) b.disp *= 0.7f / weight;
     }
-    for (uint32_t i : order) {
-      AgentState& s = slots[i];
-      if (s.movable) s.npos += s.disp;
-    }
+    for (Body& b : bodies)
+      if (b.movable) b.npos += b.disp;
   }
 
   // 5. Move along the mesh, cross links, write the objects.
-  for (uint32_t i : order) {
-    AgentState& s = slots[i];
-    if (!s.active || !s.placed) continue;
+  for (size_t k = 0; k < count; ++k) {
+    AgentState& s = slots[gridSlots[k]];
     NavAgent& a = *s.agent;
     const glm::vec3 before = s.pos;
     if (s.link == LinkMode::Auto) {
@@ -542,7 +622,8 @@ void NavSystem::Agents::step(World& world, const NavSettings& set, NavStats& sta
       report(s);
       continue;
     }
-    const glm::vec3 to = s.npos;
+    const glm::vec2 moved = bodies[placeOf[k]].npos;
+    const glm::vec3 to(moved.x, s.npos.y, moved.y);
     if (dist2DSq(to, s.pos) > 1e-12f) {
       s.corridor.movePosition(&to.x, mesh->query, &mesh->filter);
       s.pos = v3(s.corridor.getPos());
@@ -558,6 +639,7 @@ void NavSystem::Agents::step(World& world, const NavSettings& set, NavStats& sta
           s.corridor.moveOverOffmeshConnection(s.cornerPolys[s.ncorners - 1], refs, sp, ep,
                                                mesh->query)) {
         ++stats.linkCrossings;
+        s.cornersValid = false;
         s.link = a.autoTraverseOffMeshLink ? LinkMode::Auto : LinkMode::Waiting;
         s.linkStart = v3(sp);
         s.linkEnd = v3(ep);

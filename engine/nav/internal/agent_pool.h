@@ -54,7 +54,6 @@ struct AgentFields {
   glm::vec3 pos{0.0f};   // on the mesh
   glm::vec3 vel{0.0f};   // steering velocity
   glm::vec3 npos{0.0f};  // this step's new position, before the mesh constrains it
-  glm::vec3 disp{0.0f};  // push out of overlapping neighbours
   glm::vec3 lastWritten{0.0f};
 
   LinkMode link = LinkMode::None;
@@ -65,12 +64,28 @@ struct AgentFields {
   unsigned char cornerFlags[kMaxCorners] = {};
   dtPolyRef cornerPolys[kMaxCorners] = {};
   int ncorners = 0;
-  uint32_t neighbours[kMaxNeighbours] = {};
-  int nneighbours = 0;
+  // The corridor the corners were found on (they are kept while it stays the same).
+  bool cornersValid = false;
+  dtPolyRef cornerFirst = 0, cornerLast = 0;
+  int cornerPathCount = 0;
 };
 
 struct AgentState : AgentFields {
   dtPathCorridor corridor;  // its buffer is allocated once per slot
+};
+
+// An agent standing on the mesh this step, kept in the neighbour grid's cell order: all that
+// the neighbour search and the overlap passes read, so that they walk memory side by side
+// instead of chasing every neighbour's agent and slot.
+struct Body {
+  glm::vec2 pos{0.0f};   // x, z
+  glm::vec2 npos{0.0f};  // this step's new position (x, z), once steered
+  glm::vec2 disp{0.0f};  // push out of overlapping neighbours
+  float radius = 0;      // never negative
+  uint32_t slot = 0;
+  uint32_t serial = 0;
+  bool movable = false;
+  uint8_t nneighbours = 0;
 };
 
 struct NavSystem::Agents {
@@ -80,7 +95,12 @@ struct NavSystem::Agents {
 
   // Per-step buffers, reused.
   std::vector<glm::vec2> gridPoints;
-  std::vector<uint32_t> gridSlots;
+  std::vector<uint32_t> gridSlots;  // the agents on the mesh, in registration order
+  std::vector<Body> gridBodies;     // the same, in registration order
+  std::vector<uint32_t> placeOf;    // where each of them stands in `bodies`
+  std::vector<Body> bodies;         // the same, in cell order
+  std::vector<glm::vec3> spots;     // their x, z and radius, for the neighbour search
+  std::vector<uint32_t> near;       // each body's neighbours (places in `bodies`), nearest first
   NeighbourGrid grid;
   std::vector<dtPolyRef> pathBuffer;
   std::vector<std::string> offMeshNames;
@@ -109,7 +129,8 @@ struct NavSystem::Agents {
   void writeObject(AgentState& a);
   void fullPlan(AgentState& a, NavStats& stats, double now);
   void fitDestination(AgentState& a, const NavSettings& s, NavStats& stats, double now);
-  void steer(AgentState& a, const NavSettings& s, float dt);
+  // `body`: the agent's place in `bodies`; `stride`: the neighbour slots per body in `near`.
+  void steer(AgentState& a, const NavSettings& s, float dt, uint32_t body, int stride);
   void report(AgentState& a);
   void check(AgentState& a, World& world);
 };

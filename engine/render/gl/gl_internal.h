@@ -42,7 +42,7 @@ struct Instance {
   glm::mat4 model;
   glm::vec4 tint;   // material colour
   glm::vec4 pose;   // stride phase, stride, lunge, fall
-  glm::vec4 pose2;  // cower, bob, unused, unused
+  glm::vec4 pose2;  // figures: cower, bob; other meshes: texture cell metres, cells per tile
 };
 
 struct GpuMesh {
@@ -83,6 +83,7 @@ struct GlRenderer::Impl {
   size_t instanceCapacity = 0;
   GLuint shadowFbo = 0, shadowTexture = 0;
   GLuint whiteTexture = 0, fontTexture = 0;
+
   uint32_t fontGeneration = ~0u;
   GLuint uiVao = 0, uiBuffer = 0;
   size_t uiCapacity = 0;
@@ -90,7 +91,12 @@ struct GlRenderer::Impl {
   std::vector<gl::GpuMesh> meshes;           // by GeneratedMesh × 2, the far version second
   std::vector<gl::Instance> frameInstances;  // every batch's instances, uploaded once a frame
   std::unordered_map<std::string, int, StringHash, std::equal_to<>> meshByPath;
-  std::unordered_map<std::string, GLuint, StringHash, std::equal_to<>> textures;
+  struct GpuTexture {
+    GLuint id = 0;
+    TextureTiling tiling;
+  };
+  std::unordered_map<std::string, GpuTexture, StringHash, std::equal_to<>> textures;
+  GpuTexture white;  // what an empty texture path draws with
   std::unordered_map<std::string, PoseKind, StringHash, std::equal_to<>> poseKinds;
   glm::vec3 toLight{0.4f, 0.85f, 0.3f};  // of the frame being drawn
   glm::vec3 lightColor{1.0f, 0.96f, 0.88f};
@@ -115,7 +121,7 @@ struct GlRenderer::Impl {
 
   void init();
   int meshFor(const std::string& path);
-  GLuint texture(const std::string& path);
+  const GpuTexture& texture(const std::string& path);
   GLuint upload(const ImageRgba& image, bool repeat);
 
   // Scene (gl_scene.cpp).

@@ -30,7 +30,7 @@ GlRenderer::Impl::~Impl() {
     glDeleteBuffers(1, &m.vertexBuffer);
     glDeleteBuffers(1, &m.indexBuffer);
   }
-  for (auto& [path, t] : textures) glDeleteTextures(1, &t);
+  for (auto& [path, t] : textures) glDeleteTextures(1, &t.id);
   glDeleteTextures(1, &whiteTexture);
   glDeleteTextures(1, &fontTexture);
   glDeleteTextures(1, &shadowTexture);
@@ -109,6 +109,7 @@ void GlRenderer::Impl::init() {
   white.width = white.height = 4;
   white.pixels.assign(64, 255);
   whiteTexture = upload(white, true);
+  this->white.id = whiteTexture;
 
   glGenTextures(1, &fontTexture);
   glBindTexture(GL_TEXTURE_2D, fontTexture);
@@ -189,8 +190,8 @@ int GlRenderer::Impl::meshFor(const std::string& path) {
   return id;
 }
 
-GLuint GlRenderer::Impl::texture(const std::string& path) {
-  if (path.empty()) return whiteTexture;
+const GlRenderer::Impl::GpuTexture& GlRenderer::Impl::texture(const std::string& path) {
+  if (path.empty()) return white;
   if (auto it = textures.find(path); it != textures.end()) return it->second;
   ImageRgba image;
   bool loaded = false;
@@ -208,9 +209,8 @@ GLuint GlRenderer::Impl::texture(const std::string& path) {
     }
   }
   if (!loaded) image = generateTexture(path);
-  const GLuint t = upload(image, true);
-  textures.emplace(path, t);
-  return t;
+  const GpuTexture t{upload(image, true), textureTiling(path)};
+  return textures.emplace(path, t).first->second;
 }
 
 void GlRenderer::render(int width, int height) {
@@ -226,6 +226,15 @@ void GlRenderer::render(int width, int height) {
   r.guiDraws();
   r.flushUi(width, height);
   r.stats.drawCalls = r.stats.sceneDrawCalls + r.stats.shadowDrawCalls + r.stats.uiDrawCalls;
+}
+
+void GlRenderer::buildDrawLists(int width, int height) {
+  Impl& r = *impl_;
+  r.stats = RenderStats{};
+  const Camera* camera = Camera::findMain(r.world);
+  if (!camera || !camera->settingsProblem().empty()) return;
+  r.gather(*camera,
+           static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1)));
 }
 
 ImageRgba GlRenderer::readPixels(int width, int height) const {

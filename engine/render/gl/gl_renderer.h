@@ -39,6 +39,9 @@ class GlRenderer {
 
   // Draws the world into the default framebuffer of `width` × `height` pixels.
   void render(int width, int height);
+  // Only the CPU side of a frame's meshes: gathers the visible mesh renderers into the draw
+  // lists render() would draw, and draws nothing. Benchmarks time it.
+  void buildDrawLists(int width, int height);
   const RenderStats& stats() const;
   // Waits until the GPU has finished the frame (benchmarks time whole frames with it).
   void finish() const;

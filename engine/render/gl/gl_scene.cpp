@@ -100,16 +100,19 @@ void GlRenderer::Impl::gather(const Camera& camera, float aspect) {
       const gl::GpuMesh& mesh = meshes[static_cast<size_t>(meshId)];
       const Material* mat = mr.drawnMaterial();
       Color tint(1.0f);
-      GLuint tex = whiteTexture;
+      const GpuTexture* gpuTexture = &white;
       bool transparent = false;
       if (mat) {
         tint = mat->color(kMainColor, Color(1.0f));
-        tex = texture(mat->mainTexture());
+        gpuTexture = &texture(mat->mainTexture());
         transparent = mat->renderQueue >= kTransparentQueue || tint.a < 0.99f;
       }
+      const GLuint tex = gpuTexture->id;
       inst.tint = glm::vec4(tint);
       inst.pose = glm::vec4(0.0f);
       inst.pose2 = glm::vec4(0.0f);
+      if (!mesh.figure && gpuTexture->tiling.inMetres())
+        inst.pose2 = {0, 0, gpuTexture->tiling.cellMetres, gpuTexture->tiling.cellsPerTile};
       if (mesh.figure) {
         // The animator on the object or the nearest one above it poses the figure.
         for (const SceneObject* a = o; a; a = a->parent()) {
@@ -158,7 +161,6 @@ void GlRenderer::Impl::gather(const Camera& camera, float aspect) {
                        glm::length(glm::vec3(q.model[3]) - eye);
               });
   }
-  uploadInstances();
 }
 
 void GlRenderer::Impl::uploadInstances() {
@@ -218,6 +220,7 @@ void GlRenderer::Impl::drawScene(const Camera* camera, int width, int height) {
 
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
   gather(*camera, aspect);
+  uploadInstances();
   glDisable(GL_CULL_FACE);  // the world is left-handed and the meshes are closed: draw both
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

@@ -127,6 +127,16 @@ void main() {
   vWorld = world.xyz;
   vNormal = mat3(iModel) * n;
   vUv = aUv;
+  if (uFigure == 0 && iPose2.z > 0.0) {
+    // Laid in metres: whole cells over the object's size, projected along the face's axis.
+    vec3 size = vec3(length(iModel[0].xyz), length(iModel[1].xyz), length(iModel[2].xyz));
+    vec3 cells = max(vec3(1.0), floor(size / iPose2.z + 0.5));
+    vec3 t = (aPosition + 0.5) * cells / iPose2.w;
+    vec3 a = abs(aNormal);
+    if (a.y >= a.x && a.y >= a.z) vUv = t.xz;
+    else if (a.x >= a.z) vUv = vec2(t.z, -t.y);
+    else vUv = vec2(t.x, -t.y);
+  }
   vColor = aColor;
   vTint = iTint;
   vLight = uLightViewProj * world;

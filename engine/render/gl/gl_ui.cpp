@@ -124,7 +124,7 @@ void GlRenderer::Impl::canvases() {
     if (const Image* img = enabledOn<Image>(o)) {
       Color c = img->color * state;
       c = glm::clamp(c, 0.0f, 1.0f);
-      const GLuint tex = img->sprite.empty() ? whiteTexture : texture(img->sprite);
+      const GLuint tex = img->sprite.empty() ? whiteTexture : texture(img->sprite).id;
       const ImageFill f = img->fill();
       if (f.radial) {
         if (std::abs(f.sweepDegrees) > 0.01f) {
@@ -160,7 +160,7 @@ void GlRenderer::Impl::canvases() {
       }
     } else if (const Joystick* js = enabledOn<Joystick>(o)) {
       // A joystick without a picture still shows its base and knob.
-      const GLuint disc = texture("ui/joystick_disc");
+      const GLuint disc = texture("ui/joystick_disc").id;
       const Input::Stick d = js->deflection();
       const float r = std::min(rect.width, rect.height) * 0.5f;
       const glm::vec2 m = rect.center();
@@ -188,7 +188,7 @@ void GlRenderer::Impl::guiDraws() {
   const Gui* gui = Gui::of(world);
   if (!gui) return;
   for (const GuiDraw& d : gui->draws()) {
-    const GLuint tex = texture(d.texture);
+    const GLuint tex = texture(d.texture).id;
     quad(tex, d.rect.x, d.rect.y, d.rect.x + d.rect.width, d.rect.y + d.rect.height, 0, 0, 1, 1,
          d.tint);
   }

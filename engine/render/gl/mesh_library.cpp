@@ -307,13 +307,27 @@ MeshData car(glm::vec3 paint, float length, float height, bool boxy) {
   return m;
 }
 
+// A park tree: a trunk and a crown of three flat-shaded lumps, in the unit box.
 MeshData tree() {
   MeshData m;
   MeshBuilder b(m);
-  b.color({0.45f, 0.3f, 0.18f}).prism({0, -0.5f, 0}, 0.45f, 0.07f, 0.05f, 6);
-  b.color({0.25f, 0.6f, 0.25f}).prism({0, -0.15f, 0}, 0.4f, 0.32f, 0.0f, 7);
-  b.color({0.3f, 0.7f, 0.3f}).prism({0, 0.1f, 0}, 0.4f, 0.25f, 0.0f, 7);
+  b.color({0.45f, 0.3f, 0.18f}).prism({0, -0.5f, 0}, 0.5f, 0.06f, 0.04f, 6);
+  b.color({0.26f, 0.52f, 0.22f}).ball({0, 0.12f, 0}, {0.42f, 0.3f, 0.42f}, 4, 7);
+  b.color({0.32f, 0.6f, 0.26f}).ball({0.1f, 0.28f, 0.06f}, {0.3f, 0.22f, 0.3f}, 3, 6);
+  b.color({0.36f, 0.66f, 0.3f}).ball({-0.12f, 0.3f, -0.1f}, {0.24f, 0.2f, 0.24f}, 3, 6);
   return m;
+}
+
+// Fits a mesh built in metres into the unit box around the origin, the way props are placed
+// (the object's scale gives its real size).
+void fitUnitBox(MeshData& m) {
+  m.updateBounds();
+  const glm::vec3 center = (m.boundsMin + m.boundsMax) * 0.5f;
+  const glm::vec3 size = glm::max(m.boundsMax - m.boundsMin, glm::vec3(1e-6f));
+  for (MeshVertex& v : m.vertices) {
+    v.position = (v.position - center) / size;
+    v.normal = glm::normalize(v.normal * size);  // normals scale inversely to positions
+  }
 }
 
 MeshData fence() {
@@ -565,12 +579,15 @@ MeshData buildMesh(GeneratedMesh id, bool lowDetail) {
       break;
     case GeneratedMesh::Car:
       m = car({0.85f, 0.2f, 0.2f}, 4.0f, 1.4f, false);
+      fitUnitBox(m);
       break;
     case GeneratedMesh::Bus:
       m = car({0.95f, 0.75f, 0.15f}, 9.0f, 2.9f, true);
+      fitUnitBox(m);
       break;
     case GeneratedMesh::Van:
       m = car({0.9f, 0.9f, 0.92f}, 5.0f, 2.2f, true);
+      fitUnitBox(m);
       break;
     default:
       m = effect(id);

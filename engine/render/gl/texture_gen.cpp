@@ -39,6 +39,21 @@ float valueNoise(uint32_t seed, float x, float y, float cell) {
   return glm::mix(glm::mix(a, b, sx), glm::mix(c, d, sx), sy);
 }
 
+// Value noise that repeats every `size` pixels (a whole number of cells), for textures that
+// tile over large surfaces without seams.
+float tileNoise(uint32_t seed, float x, float y, float cell, int size) {
+  const int period = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) / cell)));
+  const float fx = x / cell, fy = y / cell;
+  const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+  const float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
+  const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+  auto at = [&](int cx, int cy) {
+    return hashNoise(seed, ((cx % period) + period) % period, ((cy % period) + period) % period);
+  };
+  return glm::mix(glm::mix(at(ix, iy), at(ix + 1, iy), sx),
+                  glm::mix(at(ix, iy + 1), at(ix + 1, iy + 1), sx), sy);
+}
+
 void put(ImageRgba& img, int x, int y, glm::vec3 c, float a = 1) {
   uint8_t* p = img.at(x, y);
   const glm::vec3 k = glm::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f;
@@ -156,71 +171,143 @@ ImageRgba shapeTexture(std::string_view name) {
   return img;
 }
 
-// City surfaces: facades with windows, asphalt with a lane line, paving, grass, roofs.
+// City surfaces, each one tile of a surface laid in metres (see textureTiling): facades with
+// windows, asphalt, roads with lane markings, zebra crossings, paving slabs, kerb stones, grass,
+// gravel roofs, brick, railings (see-through between the bars).
 bool cityTexture(std::string_view name, ImageRgba& img) {
   auto has = [&](std::string_view w) { return name.find(w) != std::string_view::npos; };
   const uint32_t seed = fnv1a(name);
   const int s = 128;
-  if (has("facade") || has("building") || has("house") || has("wall") || has("tower")) {
+  auto each = [&](auto&& pixel) {
     img = blank(s, s);
-    glm::vec3 wall(0.78f, 0.72f, 0.64f);
-    colorWord(name, wall);
     for (int y = 0; y < s; ++y)
-      for (int x = 0; x < s; ++x) {
-        const float n = valueNoise(seed, static_cast<float>(x), static_cast<float>(y), 8);
-        glm::vec3 c = wall * (0.9f + 0.12f * n);
-        const int cx = x % 32, cy = y % 32;
-        if (cx >= 8 && cx < 24 && cy >= 6 && cy < 24) {
-          const bool lit = hashNoise(seed, x / 32, y / 32) > 0.75f;
-          c = lit ? glm::vec3(0.95f, 0.85f, 0.55f)
-                  : glm::vec3(0.22f, 0.3f, 0.42f) *
-                        (1.0f + 0.4f * (1.0f - static_cast<float>(cy - 6) / 18.0f));
-          if (cx == 15 || cx == 16 || cy == 14) c *= 0.6f;  // window frames
-        } else if (cy == 26 || cy == 27) {
-          c = wall * 0.7f;  // ledges
-        }
-        put(img, x, y, c);
+      for (int x = 0; x < s; ++x) pixel(x, y, static_cast<float>(x), static_cast<float>(y));
+  };
+  auto asphalt = [&](float fx, float fy) {
+    const float n = tileNoise(seed, fx, fy, 4, s) * 0.6f +
+                    hashNoise(seed, static_cast<int>(fx), static_cast<int>(fy)) * 0.4f;
+    return glm::vec3(0.25f, 0.25f, 0.27f) * (0.86f + 0.24f * n);
+  };
+  if (has("facade") || has("building") || has("house") || has("wall") || has("tower")) {
+    // Wall colours of the city's streets; other colour words tint the wall as they say.
+    glm::vec3 wall(0.78f, 0.72f, 0.64f);
+    if (has("brown"))
+      wall = {0.7f, 0.5f, 0.38f};
+    else if (has("grey") || has("gray"))
+      wall = {0.62f, 0.64f, 0.67f};
+    else if (has("white"))
+      wall = {0.88f, 0.86f, 0.82f};
+    else
+      colorWord(name, wall);
+    each([&](int x, int y, float fx, float fy) {
+      const float n = tileNoise(seed, fx, fy, 8, s);
+      glm::vec3 c = wall * (0.9f + 0.12f * n);
+      const int cx = x % 32, cy = y % 32;
+      if (cx >= 8 && cx < 24 && cy >= 6 && cy < 24) {
+        const bool lit = hashNoise(seed, x / 32, y / 32) > 0.75f;
+        c = lit ? glm::vec3(0.95f, 0.85f, 0.55f)
+                : glm::vec3(0.22f, 0.3f, 0.42f) *
+                      (1.0f + 0.4f * (1.0f - static_cast<float>(cy - 6) / 18.0f));
+        if (cx == 15 || cx == 16 || cy == 14) c *= 0.6f;  // window frames
+      } else if (cy == 26 || cy == 27) {
+        c = wall * 0.7f;  // ledges
+      } else if (cy == 24 && cx >= 7 && cx < 25) {
+        c = wall * 1.12f;  // sills
       }
+      put(img, x, y, c);
+    });
     return true;
   }
-  if (has("road") || has("asphalt") || has("street")) {
-    img = blank(s, s);
-    for (int y = 0; y < s; ++y)
-      for (int x = 0; x < s; ++x) {
-        const float n = valueNoise(seed, static_cast<float>(x), static_cast<float>(y), 3);
-        glm::vec3 c = glm::vec3(0.22f, 0.22f, 0.24f) * (0.85f + 0.3f * n);
-        if (x >= 62 && x < 66 && (y / 16) % 2 == 0) c = glm::vec3(0.92f, 0.86f, 0.55f);
-        put(img, x, y, c);
-      }
+  if (has("crossing") || has("zebra")) {  // stripes along the traffic, eight across the road
+    each([&](int x, int y, float fx, float fy) {
+      glm::vec3 c = asphalt(fx, fy);
+      if (x % 16 >= 3 && x % 16 < 11) c = glm::vec3(0.9f, 0.9f, 0.86f) * (0.9f + 0.1f * c.r);
+      put(img, x, y, c);
+    });
+    return true;
+  }
+  if (has("road") || has("street")) {  // one lane each way: a dashed middle, solid edges
+    each([&](int x, int y, float fx, float fy) {
+      glm::vec3 c = asphalt(fx, fy);
+      if (x >= 62 && x < 66 && y % 64 < 36) c = glm::vec3(0.92f, 0.86f, 0.55f);
+      if ((x >= 5 && x < 8) || (x >= 120 && x < 123)) c = glm::vec3(0.85f, 0.85f, 0.82f);
+      if (x < 3 || x >= 125) c *= 0.8f;  // gutters
+      put(img, x, y, c);
+    });
+    return true;
+  }
+  if (has("asphalt")) {
+    each([&](int x, int y, float fx, float fy) { put(img, x, y, asphalt(fx, fy)); });
+    return true;
+  }
+  if (has("kerb") || has("curb") || has("concrete")) {  // stones with joints
+    const glm::vec3 stone =
+        has("concrete") ? glm::vec3(0.55f, 0.55f, 0.54f) : glm::vec3(0.74f, 0.73f, 0.7f);
+    each([&](int x, int y, float fx, float fy) {
+      glm::vec3 c = stone * (0.92f + 0.1f * tileNoise(seed, fx, fy, 8, s));
+      if (x < 3 || y < 2) c *= 0.7f;
+      put(img, x, y, c);
+    });
+    return true;
+  }
+  if (has("plaza") || has("square")) {  // large warm slabs with a darker border every fourth
+    each([&](int x, int y, float, float) {
+      const float n = hashNoise(seed, x / 32, y / 32);
+      glm::vec3 c = glm::vec3(0.78f, 0.7f, 0.6f) * (0.9f + 0.14f * n);
+      if (x % 32 < 2 || y % 32 < 2) c *= 0.78f;
+      if ((x / 32 + y / 32) % 2 == 0 && x % 32 >= 12 && x % 32 < 20 && y % 32 >= 12 && y % 32 < 20)
+        c *= 0.88f;
+      put(img, x, y, c);
+    });
     return true;
   }
   if (has("pavement") || has("sidewalk") || has("tile") || has("paving")) {
-    img = blank(s, s);
-    for (int y = 0; y < s; ++y)
-      for (int x = 0; x < s; ++x) {
-        const float n = hashNoise(seed, x / 16, y / 16);
-        glm::vec3 c = glm::vec3(0.66f, 0.64f, 0.6f) * (0.92f + 0.12f * n);
-        if (x % 16 == 0 || y % 16 == 0) c *= 0.75f;
-        put(img, x, y, c);
-      }
+    each([&](int x, int y, float, float) {
+      const float n = hashNoise(seed, x / 16, y / 16);
+      glm::vec3 c = glm::vec3(0.66f, 0.64f, 0.6f) * (0.92f + 0.12f * n);
+      if (x % 16 == 0 || y % 16 == 0) c *= 0.75f;
+      put(img, x, y, c);
+    });
     return true;
   }
   if (has("grass") || has("park") || has("lawn")) {
-    img = blank(s, s);
-    for (int y = 0; y < s; ++y)
-      for (int x = 0; x < s; ++x) {
-        const float n = valueNoise(seed, static_cast<float>(x), static_cast<float>(y), 5) * 0.6f +
-                        hashNoise(seed, x, y) * 0.4f;
-        put(img, x, y, glm::vec3(0.3f, 0.55f, 0.25f) * (0.8f + 0.35f * n));
-      }
+    each([&](int x, int y, float fx, float fy) {
+      const float n = tileNoise(seed, fx, fy, 16, s) * 0.5f +
+                      tileNoise(seed + 5, fx, fy, 4, s) * 0.3f + hashNoise(seed, x, y) * 0.2f;
+      glm::vec3 c = glm::vec3(0.32f, 0.56f, 0.24f) * (0.78f + 0.4f * n);
+      if (hashNoise(seed + 9, x, y) > 0.985f) c = glm::vec3(0.95f, 0.9f, 0.6f);  // flowers
+      put(img, x, y, c);
+    });
     return true;
   }
-  if (has("roof")) {
-    img = blank(s, s);
-    for (int y = 0; y < s; ++y)
-      for (int x = 0; x < s; ++x)
-        put(img, x, y,
-            glm::vec3(0.45f, 0.42f, 0.4f) * (0.85f + 0.2f * valueNoise(seed, x, y, 6.0f)));
+  if (has("roof")) {  // gravel with a light rim at the tile's edge
+    each([&](int x, int y, float fx, float fy) {
+      glm::vec3 c = glm::vec3(0.46f, 0.45f, 0.44f) *
+                    (0.85f + 0.12f * tileNoise(seed, fx, fy, 8, s) + 0.08f * hashNoise(seed, x, y));
+      if (x < 4 || y < 4 || x >= s - 4 || y >= s - 4) c = glm::vec3(0.62f, 0.6f, 0.57f);
+      put(img, x, y, c);
+    });
+    return true;
+  }
+  if (has("brick")) {
+    each([&](int x, int y, float, float) {
+      const int row = y / 8;
+      const int bx = (x + (row % 2) * 8) / 16;
+      glm::vec3 c = glm::vec3(0.62f, 0.3f, 0.22f) * (0.85f + 0.2f * hashNoise(seed, bx, row));
+      if (y % 8 == 0 || (x + (row % 2) * 8) % 16 == 0) c = glm::vec3(0.7f, 0.68f, 0.62f);
+      put(img, x, y, c);
+    });
+    return true;
+  }
+  if (has("fence") || has("railing")) {  // a post, two rails and bars; see-through between
+    each([&](int x, int y, float, float) {
+      const bool post = x < 8;
+      const bool rail = (y >= 6 && y < 14) || (y >= 104 && y < 110);
+      const bool bar = x % 16 >= 11 && x % 16 < 14 && y >= 6 && y < 122;
+      const glm::vec3 metal(0.22f, 0.3f, 0.26f);
+      const float shade = post ? 0.9f : rail ? 1.1f : 1.0f;
+      put(img, x, y, metal * shade, post || rail || bar ? 1.0f : 0.0f);
+    });
     return true;
   }
   return false;
@@ -299,6 +386,24 @@ ImageRgba generateTexture(std::string_view path) {
   ImageRgba city;
   if (cityTexture(p, city)) return city;
   return shapeTexture(p);
+}
+
+TextureTiling textureTiling(std::string_view path) {
+  const std::string p = lowered(normalizedTexturePath(path));
+  auto has = [&](std::string_view w) { return p.find(w) != std::string::npos; };
+  if (has("skin") || has("zombie") || has("coin") || has("gold")) return {};
+  if (has("facade") || has("building") || has("house") || has("wall") || has("tower"))
+    return {3.5f, 4};  // a window bay and storey a cell, four a side in the picture
+  if (has("crossing") || has("zebra") || has("road") || has("street")) return {8, 1};
+  if (has("asphalt") || has("grass") || has("park") || has("lawn")) return {6, 1};
+  if (has("concrete")) return {2.5f, 1};
+  if (has("kerb") || has("curb")) return {1, 1};
+  if (has("plaza") || has("square")) return {2, 4};
+  if (has("pavement") || has("sidewalk") || has("tile") || has("paving")) return {1, 8};
+  if (has("roof")) return {12, 1};
+  if (has("brick")) return {0.5f, 8};
+  if (has("fence") || has("railing")) return {1.2f, 1};
+  return {};
 }
 
 bool loadPng(const std::string& file, ImageRgba& out, std::string* error) {

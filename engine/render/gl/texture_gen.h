@@ -5,9 +5,10 @@
 // ("player") and the seven rival colours are clearly apart; a name ending in a number n takes
 // rival colour n mod 7, a colour word takes that colour, any other name a colour from its hash.
 // The left half of a skin is skin, the right half clothing (the zombie meshes map to it).
-// Other paths by their words: city surfaces ("facade"/"building"/"wall", "road", "pavement",
-// "grass", "roof"), a coin ("coin"), discs ("circle", "knob", "joystick", "icon", "minimap"),
-// rings, rounded panels ("panel", "button", "bg"); a colour word tints the shape or fills it.
+// Other paths by their words: city surfaces ("facade"/"building"/"wall", "road", "crossing",
+// "asphalt", "pavement", "kerb", "plaza", "grass", "roof", "brick", "fence"), a coin ("coin"),
+// discs ("circle", "knob", "joystick", "icon", "minimap"), rings, rounded panels ("panel",
+// "button", "bg"); a colour word tints the shape or fills it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,15 @@ glm::vec3 skinColorOf(std::string_view name);
 std::string normalizedTexturePath(std::string_view path);
 // The generated picture for a texture path (see the top of this file).
 ImageRgba generateTexture(std::string_view path);
+// How a texture lies on a surface. Most follow the mesh's own coordinates; city surfaces are
+// laid in metres over the object's size instead, in whole cells, so a scaled cube shows
+// windows, paving slabs or lane markings at their real size and never cut at an edge.
+struct TextureTiling {
+  float cellMetres = 0;    // 0: the mesh's coordinates
+  float cellsPerTile = 1;  // cells across one repeat of the picture
+  bool inMetres() const { return cellMetres > 0; }
+};
+TextureTiling textureTiling(std::string_view path);
 // Decodes a PNG file; false with the reason in `error`.
 bool loadPng(const std::string& file, ImageRgba& out, std::string* error);
 // Writes a PNG; false on failure.

@@ -1,7 +1,10 @@
-// The player's horde: starting size, kinds per level, the zombies it creates, formation scale,
-// joystick speed and the lost match.
+// The player's horde: starting size, kinds per level, the zombies it creates and where they stand,
+// formation scale, joystick speed and the lost match.
 #include <set>
 
+#include "engine/nav/nav_obstacle.h"
+#include "engine/nav/nav_surface.h"
+#include "engine/nav/nav_system.h"
 #include "engine/render/mesh_renderer.h"
 #include "tests/game/match/match_fixture.h"
 
@@ -148,6 +151,65 @@ TEST_F(Horde, LastZombieDownHidesTheArrowAndLosesTheMatch) {
   EXPECT_FALSE(arrow->activeSelf());
   EXPECT_EQ(gm->outcome(), gameManage::Outcome::Lost);
 }
+
+// Where new zombies stand on walkable ground: a 100 m square with one building on it.
+struct PlaceCase {
+  const char* label;
+  glm::vec3 marker;
+  glm::vec3 buildingSize;  // centred on the origin
+  float fromMarker;        // how far (m, on the ground) the zombies stand from the marker
+  bool offMesh;            // no walkable ground within reach: at the marker, with an error line
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class ZombiesOnTheMesh : public Horde, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(ZombiesOnTheMesh, StandOnTheMeshPointNearestTheMarker) {
+  const PlaceCase& c = GetParam();
+  registerNavClasses(world->classes());
+  NavSystem& nav = installNavigation(*world);
+  SceneObject& ground = world->createObject("Ground");
+  ground.transform().setPosition({0, -0.5f, 0});
+  ground.transform().setLocalScale({100, 1, 100});
+  ground.addComponent<NavSurface>();
+  SceneObject& house = world->createObject("House");
+  house.transform().setPosition({0, c.buildingSize.y / 2, 0});
+  house.transform().setLocalScale(c.buildingSize);
+  house.addComponent<NavObstacle>();
+
+  store.setInt("level", 1);
+  build();
+  marker->transform().setPosition(c.marker);
+  frame();  // the horde starts: two zombies
+  horde->addZombie();
+  ASSERT_EQ(playerZombies().size(), 3u);
+  for (zombie* z : playerZombies()) {
+    const glm::vec3 at = z->transform().position();
+    const glm::vec3 d = at - c.marker;
+    EXPECT_NEAR(glm::length(glm::vec2(d.x, d.z)), c.fromMarker, 0.5f) << c.label;
+    if (c.offMesh) continue;
+    const auto onMesh = nav.nearestPoint(at, 0.1f);
+    ASSERT_TRUE(onMesh) << c.label << ": off the mesh";
+    EXPECT_NEAR(glm::distance(*onMesh, at), 0.0f, 0.05f) << c.label;
+    EXPECT_TRUE(std::abs(at.x) >= c.buildingSize.x / 2 || std::abs(at.z) >= c.buildingSize.z / 2)
+        << c.label << ": inside the building";
+  }
+  EXPECT_EQ(countErrors("no navigation mesh within"), c.offMesh ? 3 : 0) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Marker, ZombiesOnTheMesh,
+                         ::testing::Values(
+                             // On the street beside the building: right at the marker.
+                             PlaceCase{"OnTheStreet", {0, 0, -12}, {12, 4, 12}, 0, false},
+                             // Inside a 12 m building, 2 m off its middle: out at the nearest wall,
+                             // plus the clearance the mesh keeps from walls.
+                             PlaceCase{"InsideABuilding", {0, 0, -2}, {12, 4, 12}, 4.4f, false},
+                             // Far out beyond the edge of the ground: nothing within reach.
+                             PlaceCase{"FarFromAnyGround", {90, 0, 0}, {12, 4, 12}, 0, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace horde::test

@@ -293,5 +293,40 @@ TEST_F(MenuOffers, AnUnansweredVideoLeavesTheButtonsUsable) {
   EXPECT_EQ(matchHorde(), 2);
 }
 
+// Yes, then no before the host answered: the request is dropped, so the video's late answer
+// neither pays the bonus into a later match nor reloads the match being played.
+TEST_F(MenuOffers, DecliningAfterYesDropsTheVideoRequest) {
+  struct Case {
+    const char* lateAnswer;
+  } cases[] = {{"SucceedLoadgame"}, {"DefeatedLoadgame"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lateAnswer);
+    startInMenu();
+    click("MenuCanvas/BtnJiangShi");
+    click("MenuCanvas/JiangShi/Box/BtnYes");
+    EXPECT_EQ(UIData::_Instance->outstandingVideos(RewardOffer::ExtraZombies), 1);
+    click("MenuCanvas/JiangShi/Box/BtnNo");
+    EXPECT_EQ(UIData::_Instance->outstandingVideos(RewardOffer::ExtraZombies), 0);
+    step();
+    step();
+    EXPECT_EQ(matchHorde(), 2);
+    const uint64_t match = app->world().find("playerTarget")->id();
+
+    hostSends(c.lateAnswer);
+    step();
+    step();
+    EXPECT_EQ(app->world().find("playerTarget")->id(), match) << "the match was not reloaded";
+    EXPECT_EQ(UIData::_Instance->JiangShiNum, 2);
+    EXPECT_EQ(errorCount("without an outstanding ShowVideoAD request"), 1);
+
+    call("GameManage", "gameManage", "btnMain");
+    step();
+    click("MenuCanvas/BtnPlay");
+    step();
+    step();
+    EXPECT_EQ(matchHorde(), 2) << "no bonus for the next match either";
+  }
+}
+
 }  // namespace
 }  // namespace horde::test

@@ -1,24 +1,30 @@
 #include "tests/game/menu/app_harness.h"
 
+#include "game/menu/modules.h"
 #include "game/platform/ui_data.h"
 
 namespace horde::test {
 
 AppTest::AppTest() {
   UIData::resetStatics();
+  Modules::resetStatics();
 }
 
 AppTest::~AppTest() {
   driver.reset();
   app.reset();
   UIData::resetStatics();
+  Modules::resetStatics();
 }
 
-void AppTest::start(const std::filesystem::path& assets) {
+void AppTest::start(const std::filesystem::path& assets, const std::filesystem::path& dataDir) {
   driver.reset();
   app.reset();
+  // A new run: the statics that last a run start over too.
   UIData::resetStatics();
-  app = std::make_unique<GameApp>(GameOptions{.memoryStore = true,
+  Modules::resetStatics();
+  app = std::make_unique<GameApp>(GameOptions{.dataDir = dataDir,
+                                              .memoryStore = dataDir.empty(),
                                               .assets = assets,
                                               .today = CivilDate{2026, 3, 1},
                                               .locale = "en_US",

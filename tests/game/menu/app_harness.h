@@ -1,6 +1,6 @@
 #pragma once
 // The whole app without its window, commanded through the driver as a player would: a memory
-// store, a fixed date, and the repo's assets or a throwaway assets root.
+// (or on-disk) store, a fixed date, and the repo's assets or a throwaway assets root.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,8 +23,9 @@ class AppTest : public ::testing::Test {
   AppTest();
   ~AppTest() override;
 
-  // Boots the app on `assets` (empty: the repo's assets) at the build's first scene.
-  void start(const std::filesystem::path& assets = {});
+  // Boots the app on `assets` (empty: the repo's assets) at the build's first scene, with the
+  // store in memory or, given `dataDir`, in that folder (a later start there is the next run).
+  void start(const std::filesystem::path& assets = {}, const std::filesystem::path& dataDir = {});
   // Boots on the repo's assets and goes straight to the menu, skipping the loading screen.
   void startInMenu();
 

@@ -391,5 +391,37 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"zombieLifeLevel0\" is -2"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+class BrokenBalance : public Shop, public ::testing::WithParamInterface<BrokenSave> {};
+
+// Every read of the balance in the menu (at start, each frame, each purchase, the debug key)
+// is the one checked read: a broken balance is reported once and stored back as read.
+TEST_P(BrokenBalance, IsReportedOnceAndStoredRepaired) {
+  const BrokenSave& c = GetParam();
+  start();
+  if (c.textValue)
+    setPrefText(c.key, c.textValue);
+  else
+    setPref(c.key, c.value);
+  enterMenu();
+  step(10);
+  click(kLife.button);
+  click(kSpeed.button);
+  step();
+  EXPECT_EQ(errorCount(c.error), 1);
+  EXPECT_EQ(errorCount("\"coin\""), 1);
+  EXPECT_EQ(ok({{"cmd", "prefs"}})["prefs"]["coin"], json({{"int", 0}}));
+  EXPECT_EQ(text(kCoin), "0");
+  key("Insert");
+  step();
+  EXPECT_EQ(pref("coin"), 1000);
+  EXPECT_EQ(errorCount("\"coin\""), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shop, BrokenBalance,
+    ::testing::Values(BrokenSave{"Negative", "coin", -5, nullptr, "saved \"coin\" is -5"},
+                      BrokenSave{"Text", "coin", 0, "lots", "\"coin\" holds a text"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace
 }  // namespace horde::test

@@ -109,15 +109,20 @@ std::map<std::pair<int, int>, double> g_units;
 std::map<std::pair<int, int>, double> g_searchSeconds;       // one round of searches
 std::map<std::pair<int, int>, double> g_matchSearchSeconds;  // the match's searches per step
 
+// Starts the match of a benchmark case, labelled with its search mode; a scene without the
+// player's horde skips the case (the returned match has no horde).
+Match startCase(benchmark::State& state, int zombies, NearestSearch search) {
+  state.SetLabel(modeName(search));
+  Match m = startMatch(zombies, search);
+  if (!m.horde) state.SkipWithError("the match scene has no player's horde");
+  return m;
+}
+
 void BM_MatchStep(benchmark::State& state) {
   const int zombies = static_cast<int>(state.range(0));
   const auto search = static_cast<NearestSearch>(state.range(1));
-  state.SetLabel(modeName(search));
-  Match m = startMatch(zombies, search);
-  if (!m.horde) {
-    state.SkipWithError("the match scene has no player's horde");
-    return;
-  }
+  Match m = startCase(state, zombies, search);
+  if (!m.horde) return;
   World& w = m.app->world();
   const double unitsBefore = units(w);
   state.counters["horde_start"] = m.horde->zombieCountTemp;
@@ -165,12 +170,8 @@ BENCHMARK(BM_MatchStep)
 void BM_NearestSearches(benchmark::State& state) {
   const int zombies = static_cast<int>(state.range(0));
   const auto search = static_cast<NearestSearch>(state.range(1));
-  state.SetLabel(modeName(search));
-  Match m = startMatch(zombies, search);
-  if (!m.horde) {
-    state.SkipWithError("the match scene has no player's horde");
-    return;
-  }
+  Match m = startCase(state, zombies, search);
+  if (!m.horde) return;
   World& w = m.app->world();
   std::vector<CompRef<people>> civilians;
   std::vector<CompRef<atk>> shooters;

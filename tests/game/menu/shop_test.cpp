@@ -349,15 +349,24 @@ struct BrokenSave {
   const char* error;
 };
 
-class DefensiveRead : public Shop, public ::testing::WithParamInterface<BrokenSave> {};
+class BrokenSaveTest : public Shop, public ::testing::WithParamInterface<BrokenSave> {
+ protected:
+  // Starts the game and stores the case's broken value: a text, or an integer out of range.
+  void startWithBrokenSave() {
+    const BrokenSave& c = GetParam();
+    start();
+    if (c.textValue)
+      setPrefText(c.key, c.textValue);
+    else
+      setPref(c.key, c.value);
+  }
+};
+
+class DefensiveRead : public BrokenSaveTest {};
 
 TEST_P(DefensiveRead, ReadsAValueInRangeWithAnErrorLine) {
   const BrokenSave& c = GetParam();
-  start();
-  if (c.textValue)
-    setPrefText(c.key, c.textValue);
-  else
-    setPref(c.key, c.value);
+  startWithBrokenSave();
   enterMenu();
   EXPECT_GE(errorCount(c.error), 1) << c.error;
   const std::string key = c.key;
@@ -391,17 +400,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"zombieLifeLevel0\" is -2"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-class BrokenBalance : public Shop, public ::testing::WithParamInterface<BrokenSave> {};
+class BrokenBalance : public BrokenSaveTest {};
 
 // Every read of the balance in the menu (at start, each frame, each purchase, the debug key)
 // is the one checked read: a broken balance is reported once and stored back as read.
 TEST_P(BrokenBalance, IsReportedOnceAndStoredRepaired) {
   const BrokenSave& c = GetParam();
-  start();
-  if (c.textValue)
-    setPrefText(c.key, c.textValue);
-  else
-    setPref(c.key, c.value);
+  startWithBrokenSave();
   enterMenu();
   step(10);
   click(kLife.button);

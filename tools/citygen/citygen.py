@@ -637,6 +637,19 @@ def apply_fragments(scene, repo, files):
             files[repo / file_path] = render(content)
 
 
+# The canvas draws its children in order and taps go to the last one drawn: the panels and
+# hints that cover the match stay after whatever the fragments add (the minimap, say).
+OVERLAYS = ("PausePanel", "WinPanel", "LosePanel", "controlTis", "playTis")
+
+
+def overlays_last(scene):
+    for o in scene["objects"]:
+        if o.get("name") == "Canvas":
+            kids = o.get("children", [])
+            o["children"] = ([c for c in kids if c.get("name") not in OVERLAYS] +
+                             [c for c in kids if c.get("name") in OVERLAYS])
+
+
 def render(doc):
     return json.dumps(doc, ensure_ascii=False, indent=1) + "\n"
 
@@ -658,6 +671,7 @@ def main():
     except FragmentError as e:
         print(f"citygen: {e}", file=sys.stderr)
         return 2
+    overlays_last(scene)
     outputs[args.assets / "scenes" / "game.json"] = render(scene)
     stale = []
     for path, text in outputs.items():

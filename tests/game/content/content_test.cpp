@@ -359,6 +359,24 @@ TEST_F(MatchScene, PanelsOfferTheirButtons) {
   EXPECT_EQ(restarts, 2);
 }
 
+// The canvas draws its children in order and the last drawn gets the tap: the panels and hints
+// must cover everything else (the minimap showed through the pause panel's dim layer).
+TEST_F(MatchScene, PanelsAndHintsAreDrawnOverTheRestOfTheCanvas) {
+  const std::set<std::string> overlays{"PausePanel", "WinPanel", "LosePanel", "controlTis",
+                                       "playTis"};
+  SceneObject* canvas = world().find("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  bool inOverlays = false;
+  size_t seen = 0;
+  for (SceneObject* c : canvas->children()) {
+    const bool overlay = overlays.contains(c->name());
+    EXPECT_TRUE(overlay || !inOverlays) << c->name() << " is drawn over a panel or hint";
+    inOverlays = inOverlays || overlay;
+    seen += overlay;
+  }
+  EXPECT_EQ(seen, overlays.size());
+}
+
 TEST_F(MatchScene, SkillButtonsFillTheirOverlayWhenUsed) {
   for (const char* path : {"Canvas/BtnRecover", "Canvas/BtnAddZombie"}) {
     SCOPED_TRACE(path);

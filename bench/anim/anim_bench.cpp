@@ -2,32 +2,9 @@
 // some change state (a walk / idle toggle and an attack trigger, as zombies do).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/anim/anim_module.h"
 #include "engine/anim/animator.h"
-
-// Every heap allocation of the process, to report how many a frame makes once warmed up.
-static std::atomic<uint64_t> gAllocations{0};
-
-// The replacements pair malloc with free on purpose; optimised builds of GCC mistake the
-// inlined pair for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/allocation_count.h"
 
 namespace horde {
 namespace {
@@ -65,7 +42,7 @@ void BM_AnimatorFrame(benchmark::State& state) {
   world.frame(1 / 60.0);
   size_t next = 0;
   uint64_t frame = 0;
-  const uint64_t allocationsBefore = gAllocations.load();
+  const uint64_t allocationsBefore = allocationCount();
   for (auto _ : state) {
     for (size_t k = 0; k < animators.size() / 8; ++k) {
       Animator& a = *animators[next];
@@ -79,7 +56,7 @@ void BM_AnimatorFrame(benchmark::State& state) {
     ++frame;
   }
   state.counters["allocs/frame"] =
-      static_cast<double>(gAllocations.load() - allocationsBefore) / state.iterations();
+      static_cast<double>(allocationCount() - allocationsBefore) / state.iterations();
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_AnimatorFrame)->Arg(100)->Arg(1000)->Arg(5000);

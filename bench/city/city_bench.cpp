@@ -25,8 +25,7 @@
 #include "game/world/human_controller.h"
 #include "game/world/register_walkers.h"
 #include "game/world/vehicle_controller.h"
-
-uint64_t allocationCount();
+#include "tests/support/allocation_count.h"
 
 namespace horde {
 namespace {

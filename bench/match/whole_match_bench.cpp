@@ -16,13 +16,13 @@
 #include <utility>
 
 #include "app/game_app.h"
-#include "bench/match/allocation_count.h"
 #include "game/match/game_manage.h"
 #include "game/match/player.h"
 #include "game/menu/modules.h"
 #include "game/platform/ui_data.h"
 #include "game/units/atk.h"
 #include "game/world/people.h"
+#include "tests/support/allocation_count.h"
 
 namespace horde {
 namespace {

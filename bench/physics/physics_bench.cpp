@@ -48,7 +48,7 @@ struct Walkers {
       transforms.push_back(&o.transform());
     }
   }
-  void walk() {
+  void advance() {
     Random& r = world.random();
     for (Transform* t : transforms) {
       glm::vec3 p = t->localPosition();
@@ -59,17 +59,18 @@ struct Walkers {
   }
 };
 
-void BM_PhysicsStepRandomWalk(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Walkers w(n);
-  for (int i = 0; i < 100; ++i) {  // warm up: pools, pair cache, broadphase tree
-    w.walk();
+// Warms a scene up (pools, pair sets), then times only the physics step of each iteration
+// (`advance` moves the colliders first, untimed) and reports it per collider.
+template <class Scene>
+void runSteps(benchmark::State& state, Scene& w, int n) {
+  for (int i = 0; i < 100; ++i) {
+    w.advance();
     w.physics->step();
   }
   const uint64_t entriesBefore = EntryCounter::entries;
   double stepSeconds = 0;
   for (auto _ : state) {
-    w.walk();  // not timed below: only the step counts per collider
+    w.advance();
     const auto t0 = std::chrono::steady_clock::now();
     w.physics->step();
     stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -80,6 +81,12 @@ void BM_PhysicsStepRandomWalk(benchmark::State& state) {
   state.counters["touching_pairs"] = static_cast<double>(w.physics->stats().touchingPairs);
   state.counters["entries_per_step"] =
       static_cast<double>(EntryCounter::entries - entriesBefore) / steps;
+}
+
+void BM_PhysicsStepRandomWalk(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Walkers w(n);
+  runSteps(state, w, n);
 }
 BENCHMARK(BM_PhysicsStepRandomWalk)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
@@ -133,7 +140,7 @@ struct Hordes {
       members.push_back({&o.transform(), horde, offset});
     }
   }
-  void move() {
+  void advance() {
     Random& r = world.random();
     for (size_t h = 0; h < leaders.size(); ++h) {
       headings[h] += r.range(-0.05f, 0.05f);
@@ -160,24 +167,7 @@ struct Hordes {
 void BM_PhysicsStepHordes(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Hordes w(n);
-  for (int i = 0; i < 100; ++i) {
-    w.move();
-    w.physics->step();
-  }
-  const uint64_t entriesBefore = EntryCounter::entries;
-  double stepSeconds = 0;
-  for (auto _ : state) {
-    w.move();
-    const auto t0 = std::chrono::steady_clock::now();
-    w.physics->step();
-    stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  const double steps = static_cast<double>(state.iterations());
-  state.counters["colliders"] = n;
-  state.counters["ns_per_collider_step"] = stepSeconds * 1e9 / (steps * n);
-  state.counters["touching_pairs"] = static_cast<double>(w.physics->stats().touchingPairs);
-  state.counters["entries_per_step"] =
-      static_cast<double>(EntryCounter::entries - entriesBefore) / steps;
+  runSteps(state, w, n);
 }
 BENCHMARK(BM_PhysicsStepHordes)
     ->Arg(500)

@@ -22,9 +22,7 @@
 #include "game/units/register_units.h"
 #include "game/units/zombie.h"
 #include "game/world/enemy.h"
-
-// Heap allocations so far (alloc_counter.cpp).
-uint64_t allocationCount();
+#include "tests/support/allocation_count.h"
 
 namespace horde {
 namespace {

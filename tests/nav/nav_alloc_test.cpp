@@ -2,33 +2,10 @@
 // step, neighbours, path following and link crossings all reuse what earlier steps made.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
 #include "tests/nav/nav_test_support.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// The replacements pair malloc with free on purpose; optimised builds of GCC mistake the
-// inlined pair for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/allocation_count.h"
 
 namespace horde::test {
 namespace {
@@ -39,11 +16,11 @@ TEST(NavAllocation, WarmStepAllocatesNothing) {
   NavSystem nav(t.world);
   t.world.provide<NavSystem>(&nav);
   t.nav = &nav;
-  long navAllocations = 0;
+  uint64_t navAllocations = 0;
   t.world.addSystem(SystemPhase::Step, [&] {
-    const long before = allocations.load();
+    const uint64_t before = allocationCount();
     nav.step();
-    navAllocations += allocations.load() - before;
+    navAllocations += allocationCount() - before;
   });
   t.ground("Ground", {0, 0, 0}, {60, 0, 60});
   t.ground("Island", {40, 0, 0}, {16, 0, 16});

@@ -2,7 +2,6 @@
 // Its own binary, as it replaces the global allocation functions.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -12,38 +11,16 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
+#include "tests/support/allocation_count.h"
 
 namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* countedMalloc(size_t n) {
-  if (counting) ++allocations;
-  return std::malloc(n);
-}
 void* bulletAlloc(size_t n) {
-  return countedMalloc(n);
+  return horde::countedMalloc(n);
 }
 void bulletFree(void* p) {
   std::free(p);
 }
 }  // namespace
-
-// The replacements pair malloc with free on purpose; optimised builds of GCC mistake the
-// inlined pair for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-  if (void* p = countedMalloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace horde::test {
 namespace {
@@ -96,18 +73,17 @@ TEST(PhysicsAllocation, WarmedUpStepsAllocateNothing) {
   auto cast = [&] { physics->raycastAll({-5, 0, 0.45f}, {1, 0, 0}, 200, true, hits); };
   cast();
   const long warmEntries = EntryCounter::entries;
-  allocations = 0;
-  counting = true;
+  const uint64_t before = allocationCount();
   for (; s < 5 * period; ++s) {
     move(s);
     physics->step();
     cast();
   }
-  counting = false;
+  const uint64_t allocations = allocationCount() - before;
   EXPECT_GT(EntryCounter::entries, warmEntries);  // the measured steps did report entries
   EXPECT_GT(physics->stats().touchingPairs, 0u);
   EXPECT_FALSE(hits.empty());
-  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(allocations, 0u);
 }
 
 }  // namespace

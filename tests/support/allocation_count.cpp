@@ -1,6 +1,6 @@
-// Replaces the global operator new and delete so that a benchmark can count heap allocations.
-// In its own file: the replacements must not be inlined into callers.
-#include "bench/match/allocation_count.h"
+// Replaces the global operator new and delete so that a test or benchmark can count heap
+// allocations. In its own file: the replacements must not be inlined into callers.
+#include "tests/support/allocation_count.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -10,8 +10,7 @@ namespace {
 std::atomic<uint64_t> g_allocations{0};
 
 void* counted(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
+  if (void* p = horde::countedMalloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 
@@ -26,6 +25,16 @@ void* countedAligned(std::size_t n, std::align_val_t a) {
 uint64_t horde::allocationCount() {
   return g_allocations.load(std::memory_order_relaxed);
 }
+
+void* horde::countedMalloc(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n);
+}
+
+// The replacements pair malloc with free on purpose; optimised builds of GCC mistake the
+// inlined pair for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t n) {
   return counted(n);
@@ -63,3 +72,4 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
   std::free(p);
 }
+#pragma GCC diagnostic pop

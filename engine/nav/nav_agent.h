@@ -9,6 +9,8 @@
 // Otherwise it stops at the link's start and reports isOnOffMeshLink; game code then moves the
 // object across and calls completeOffMeshLink(), which puts the agent at the link's end to
 // walk on along its path.
+#include <functional>
+
 #include "engine/core/world.h"
 #include "engine/nav/nav_registration.h"
 #include "engine/nav/nav_system.h"
@@ -54,6 +56,10 @@ class NavAgent : public Component {
   OffMeshLinkData currentOffMeshLinkData() const;
   // Ends the crossing of the current link: the agent stands at its end and walks on.
   void completeOffMeshLink();
+  // Called each time the agent steps onto a link, once the navigation of that physics step is
+  // done: game code that takes crossings over waits for this rather than looking every frame.
+  // One per agent (an empty function removes it); copies of the agent start without one.
+  void setLinkReached(std::function<void()> fn) { linkReached_.fn = std::move(fn); }
 
   void onCreated() override;
   void onStart() override;
@@ -64,7 +70,14 @@ class NavAgent : public Component {
  private:
   friend class NavSystem;
   friend struct NavSystem::Agents;
+  struct Listener {
+    std::function<void()> fn;
+    Listener() = default;
+    Listener(const Listener&) {}
+    Listener& operator=(const Listener&) { return *this; }
+  };
   NavRegistration registration_;
+  Listener linkReached_;
   bool destinationGiven_ = false;  // setDestination was called since the system last looked
 };
 

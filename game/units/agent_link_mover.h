@@ -32,8 +32,14 @@ class AgentLinkMover : public Component {
   static void describe(ClassBuilder<AgentLinkMover>& b);
 
  private:
-  // The endless sequence: once per frame, cross the link the agent stands on, if any.
-  Task run();
+  // Crosses the link the agent stands on, one link a frame, until the agent walks on; started
+  // when the agent reaches a link (then it first waits for the frame's sequence phase, where a
+  // mover that looked every frame would have seen it), so that a walker costs nothing between
+  // links.
+  Task cross(bool waitForFrame);
+
+  NavAgent* agent_ = nullptr;
+  bool crossing_ = false;  // a crossing sequence runs
 };
 
 }  // namespace horde

@@ -194,6 +194,36 @@ TEST_F(LinkMoverTest, WalkerRemovedMidLeapEndsItsSequence) {
   for (int i = 0; i < 60; ++i) frame();
 }
 
+TEST_F(LinkMoverTest, RunsASequenceOnlyWhileCrossing) {
+  NavAgent& a = walker(OffMeshLinkMoveMethod::Parabola);
+  a.setDestination({8, 0, 0});
+  frame();
+  EXPECT_EQ(world.runningTasks(), 0u);  // walking to the link costs it nothing
+  ASSERT_TRUE(frameUntilOnLink(a));
+  EXPECT_EQ(world.runningTasks(), 1u);
+  for (int i = 0; i < 600 && !NavScene::arrived(a, 0.05f); ++i) frame();
+  EXPECT_TRUE(NavScene::arrived(a, 0.05f));
+  EXPECT_EQ(world.runningTasks(), 0u);
+  // The next link starts it again.
+  a.setDestination({-8, 0, 0});
+  ASSERT_TRUE(frameUntilOnLink(a));
+  for (int i = 0; i < 600 && !NavScene::arrived(a, 0.05f); ++i) frame();
+  EXPECT_TRUE(NavScene::arrived(a, 0.05f));
+  EXPECT_EQ(nav->stats().linkCrossings, 2u);
+}
+
+TEST_F(LinkMoverTest, MoverAddedToAWalkerWaitingOnALinkCarriesItAtOnce) {
+  NavAgent& a = agent("Walker", {-8, 0, 0});
+  a.autoTraverseOffMeshLink = false;
+  a.setDestination({8, 0, 0});
+  ASSERT_TRUE(frameUntilOnLink(a));
+  const glm::vec3 end = a.currentOffMeshLinkData().endPos;
+  a.object().addComponent<AgentLinkMover>().method = OffMeshLinkMoveMethod::Teleport;
+  frame();
+  EXPECT_FALSE(a.isOnOffMeshLink);
+  EXPECT_LT(flatDistance(a.transform().position(), end), 0.2f);
+}
+
 TEST_F(LinkMoverTest, WithoutAnAgentItSaysSoAndStops) {
   SceneObject& o = world.createObject("Lonely");
   o.addComponent<AgentLinkMover>();

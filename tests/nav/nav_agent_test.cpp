@@ -303,6 +303,46 @@ TEST_F(NavAgentTest, LinkIsCrossedByTheAgentItselfAndBothWaysWhenBidirectional) 
   EXPECT_EQ(nav->stats().linkCrossings, 2u);
 }
 
+TEST_F(NavAgentTest, LinkReachedIsToldOnceForEveryLinkSteppedOnto) {
+  ground("Near", {-6, 0, 0}, {10, 0, 10});
+  ground("Far", {6, 0, 0}, {10, 0, 10});
+  link("Gap", {-1.2f, 0, 0}, {1.2f, 0, 0});
+  for (const bool self : {true, false}) {
+    SCOPED_TRACE(self ? "crossing by itself" : "crossed by game code");
+    const float z = self ? 3.0f : -3.0f;  // each its own lane
+    NavAgent& a = agent(self ? "Self" : "Carried", {-8, 0, z});
+    a.autoTraverseOffMeshLink = self;
+    int told = 0;
+    a.setLinkReached([&] {
+      ++told;
+      EXPECT_TRUE(a.isOnOffMeshLink);  // already standing on it
+    });
+    for (const float x : {8.0f, -8.0f}) {
+      a.setDestination({x, 0, z});
+      const int before = told;
+      ASSERT_TRUE(stepUntil(
+          [&] {
+            if (a.isOnOffMeshLink && !self) a.completeOffMeshLink();
+            return arrived(a, 0.05f);
+          },
+          15))
+          << allErrors();
+      EXPECT_EQ(told, before + 1);
+    }
+    // Removed, it is told no more.
+    a.setLinkReached({});
+    a.setDestination({8, 0, z});
+    ASSERT_TRUE(stepUntil(
+        [&] {
+          if (a.isOnOffMeshLink && !self) a.completeOffMeshLink();
+          return arrived(a, 0.05f);
+        },
+        15));
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(nav->stats().linkCrossings, self ? 3u : 6u);
+  }
+}
+
 TEST_F(NavAgentTest, OneWayLinkIsNotTakenBackwards) {
   ground("Near", {-6, 0, 0}, {10, 0, 10});
   ground("Far", {6, 0, 0}, {10, 0, 10});

@@ -26,7 +26,7 @@ namespace {
 // The hash of the state after the scripted match below. When a commit changes the match's
 // behaviour on purpose, run this test, paste the "new value" it prints here, and say in the
 // commit message why the value changed; an unexplained change is a fault to find.
-constexpr uint64_t kCommittedHash = 0x01a5de0648e1a995;
+constexpr uint64_t kCommittedHash = 0x2f50395fc79ac117;
 
 constexpr int kLevel = 7;
 constexpr int kFrames = 3600;        // 60 s of game time at 60 frames a second: 3,000 steps

@@ -247,8 +247,11 @@ void NavSystem::Agents::steer(AgentState& s, const NavSettings& set, float dt, u
         s.ncorners > 0 &&
         ((s.cornerFlags[s.ncorners - 1] & DT_STRAIGHTPATH_END && s.ncorners == 1) ||
          dist2DSq(v3(s.corners), s.pos) > kCornerReached * kCornerReached);
-    const bool keep = s.cornersValid && !optimizeNow && turnAhead && first == s.cornerFirst &&
-                      last == s.cornerLast && npath == s.cornerPathCount;
+    // A path that runs straight to its end has no shortcut to find: it skips the pass (in a
+    // horde following its leader over open ground, nearly every agent's path does).
+    const bool direct = s.ncorners == 1 && (s.cornerFlags[0] & DT_STRAIGHTPATH_END);
+    const bool keep = s.cornersValid && (!optimizeNow || direct) && turnAhead &&
+                      first == s.cornerFirst && last == s.cornerLast && npath == s.cornerPathCount;
     if (keep) {
       if (s.cornerFlags[s.ncorners - 1] & DT_STRAIGHTPATH_END)
         std::copy_n(s.corridor.getTarget(), 3, &s.corners[(s.ncorners - 1) * 3]);
@@ -600,6 +603,7 @@ void NavSystem::Agents::step(World& world, const NavSettings& set, NavStats& sta
   }
 
   // 5. Move along the mesh, cross links, write the objects.
+  reachedLink.clear();
   for (size_t k = 0; k < count; ++k) {
     AgentState& s = slots[gridSlots[k]];
     NavAgent& a = *s.agent;
@@ -648,12 +652,21 @@ void NavSystem::Agents::step(World& world, const NavSettings& set, NavStats& sta
         s.pos = s.linkStart;
         s.vel = glm::vec3(0.0f);
         a.velocity = glm::vec3(0.0f);
+        if (a.linkReached_.fn) reachedLink.emplace_back(gridSlots[k], s.serial);
       }
     }
     if (glm::length(s.pos - before) > 1e-6f || s.link != LinkMode::None) writeObject(s);
     const glm::vec3 heading = flat(a.velocity);
     if (glm::length(heading) > 0.05f) turnTowards(a.transform(), heading, a.angularSpeed * dt);
     report(s);
+  }
+  // The listeners run once every agent has moved: they may start sequences, move or destroy
+  // objects. An agent an earlier listener took away is skipped.
+  for (const auto& [slot, serial] : reachedLink) {
+    const AgentState& s = slots[slot];
+    if (!s.agent || s.serial != serial || !s.agent->linkReached_.fn) continue;
+    const std::function<void()> fn = s.agent->linkReached_.fn;  // it may replace itself
+    fn();
   }
 }
 

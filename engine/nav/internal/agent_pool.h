@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -103,6 +104,7 @@ struct NavSystem::Agents {
   std::vector<uint32_t> near;       // each body's neighbours (places in `bodies`), nearest first
   NeighbourGrid grid;
   std::vector<dtPolyRef> pathBuffer;
+  std::vector<std::pair<uint32_t, uint32_t>> reachedLink;  // slot and serial, this step
   std::vector<std::string> offMeshNames;
 
   NavMesh::Impl* mesh = nullptr;

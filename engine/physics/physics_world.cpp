@@ -54,8 +54,16 @@ btDefaultCollisionConstructionInfo poolSizes() {
 }  // namespace
 
 struct PhysicsWorld::Impl {
+  // Bullet's side of a collider: its shape and collision object stay put while the slot's
+  // hot data below moves about in a packed array.
+  struct Bullet {
+    std::unique_ptr<btConvexInternalShape> shape;
+    btCollisionObject object;
+  };
+  // What every step reads of a collider, packed by slot.
   struct Body {
     Collider* collider = nullptr;
+    SceneObject* owner = nullptr;  // the collider's object, known without reaching the collider
     uint32_t gen = 1;      // changes whenever the collider leaves: old pairs no longer match
     uint32_t order = 0;    // index of the collider among its object's components
     uint64_t entered = 0;  // when it last entered: Bullet orders a pair's two sides by it
@@ -67,20 +75,17 @@ struct PhysicsWorld::Impl {
     bool dirty = false;    // moved since the last step's contact search
     bool badSize = false;  // the error line for a negative size was written
     bool moved = false;    // dirty as this step's contact search began
+    bool stale = false;    // Bullet's object lags the pose below (placed when Bullet is asked)
+    int axis = 1;
+    uint32_t slot = 0;
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 dims{0.0f};
-    int axis = 1;
-    uint32_t slot = 0;
-    std::unique_ptr<btConvexInternalShape> shape;
-    btCollisionObject object;
+    std::unique_ptr<Bullet> bt;
   };
 
   // A touching pair: (slot << 32 | gen) of each collider, the smaller first.
-  struct Pair {
-    uint64_t a = 0, b = 0;
-    auto operator<=>(const Pair&) const = default;
-  };
+  using Pair = physics_detail::KeyPair;
 
   struct Entry {
     uint64_t loId, hiId;
@@ -111,18 +116,18 @@ struct PhysicsWorld::Impl {
   ~Impl() {
     if (bulletContacts)
       for (auto& b : bodies)
-        if (b->inWorld) collision.removeCollisionObject(&b->object);
+        if (b.inWorld) collision.removeCollisionObject(&b.bt->object);
   }
 
   const Body* bodyOf(const btCollisionObject* o) const {
     const int i = o ? o->getUserIndex() : -1;
-    return i >= 0 && static_cast<size_t>(i) < bodies.size() ? bodies[static_cast<size_t>(i)].get()
+    return i >= 0 && static_cast<size_t>(i) < bodies.size() ? &bodies[static_cast<size_t>(i)]
                                                             : nullptr;
   }
   static uint64_t key(uint32_t slot, uint32_t gen) { return (uint64_t{slot} << 32) | gen; }
   // The collider of (slot, gen) if it is still there and switched on.
   Collider* live(uint32_t slot, uint32_t gen) const {
-    const Body& b = *bodies[slot];
+    const Body& b = bodies[slot];
     return b.gen == gen && b.collider && switchedOn(*b.collider) ? b.collider : nullptr;
   }
 
@@ -133,11 +138,13 @@ struct PhysicsWorld::Impl {
   // Places one collider; `forStep` decides whether it takes part in this step's contact search.
   void sync(Body& b, bool forStep);
   void syncAll(bool forStep);
+  // Gives Bullet's object the body's pose (see Body::stale).
+  void placeBullet(Body& b);
   void findContacts();
   void findBulletContacts();
   // Whether two placed colliders touch, exactly as Bullet's own contact search decides.
   bool touch(uint32_t a, uint32_t b);
-  bool bulletTouch(const Body& a, const Body& b);
+  bool bulletTouch(Body& a, Body& b);
   void report();
   void tell(const Entry& e, bool loSide);
   void abandon(const Entry& e);
@@ -150,8 +157,16 @@ struct PhysicsWorld::Impl {
   btCollisionWorld collision{&dispatcher, &broadphase, &config};
   PairFilter filter{*this};
 
-  std::vector<std::unique_ptr<Body>> bodies;    // by slot; a freed slot keeps its body for reuse
+  // By slot; a freed slot keeps its body for reuse. Grows while callbacks run: hold slots,
+  // not references, across anything that may create a collider.
+  std::vector<Body> bodies;
+  // By slot: a collider's bounds as placed, apart from its volume for the scans of every slot.
+  struct Bounds {
+    glm::vec3 lo{0.0f}, hi{0.0f};
+    bool finite = false;
+  };
   std::vector<physics_detail::Volume> volumes;  // by slot, packed for the contact search
+  std::vector<Bounds> bounds;
   std::vector<uint32_t> freeSlots;
   size_t registered = 0;
   size_t inWorld = 0;
@@ -159,7 +174,8 @@ struct PhysicsWorld::Impl {
   std::vector<Pair> current;
   std::vector<Pair> began;
   physics_detail::ContactGrid grid;
-  physics_detail::PairSet wasTouching, nowTouching;  // our own contact search
+  physics_detail::TouchingPairs wasTouching;  // our own contact search: after the last step
+  std::vector<Pair> nowTouching;              // ... and as this step finds them
   btManifoldArray manifolds;
   std::vector<Entry> entries;
   uint64_t entryCount = 0;
@@ -176,40 +192,44 @@ void PhysicsWorld::Impl::add(Collider& c, PhysicsWorld& owner) {
     freeSlots.pop_back();
   } else {
     slot = static_cast<uint32_t>(bodies.size());
-    bodies.push_back(std::make_unique<Body>());
-    bodies.back()->slot = slot;
+    bodies.emplace_back();
+    bodies.back().slot = slot;
+    bodies.back().bt = std::make_unique<Bullet>();
     volumes.emplace_back();
+    bounds.emplace_back();
   }
-  Body& b = *bodies[slot];
-  if (!b.shape || b.kind != c.shape()) {
+  Body& b = bodies[slot];
+  Bullet& bt = *b.bt;
+  if (!bt.shape || b.kind != c.shape()) {
     switch (c.shape()) {
       case ColliderShape::Sphere:
-        b.shape = std::make_unique<btSphereShape>(0.5f);
+        bt.shape = std::make_unique<btSphereShape>(0.5f);
         break;
       case ColliderShape::Capsule:
-        b.shape = std::make_unique<physics_detail::CapsuleShape>();
+        bt.shape = std::make_unique<physics_detail::CapsuleShape>();
         break;
       case ColliderShape::Box:
-        b.shape = std::make_unique<physics_detail::BoxShape>();
+        bt.shape = std::make_unique<physics_detail::BoxShape>();
         break;
     }
     b.kind = c.shape();
-    b.object.setCollisionShape(b.shape.get());
+    bt.object.setCollisionShape(bt.shape.get());
   }
-  b.object.setUserIndex(static_cast<int>(slot));
+  bt.object.setUserIndex(static_cast<int>(slot));
   b.collider = &c;
+  b.owner = &c.object();
   b.objectId = c.object().id();
   const auto& comps = c.object().components();
   b.order = 0;
   while (b.order < comps.size() && comps[b.order].get() != &c) ++b.order;
-  b.inWorld = b.placed = b.dirty = b.badSize = false;
+  b.inWorld = b.placed = b.dirty = b.badSize = b.stale = false;
   c.physics_ = &owner;
   c.slot_ = slot;
   ++registered;
 }
 
 void PhysicsWorld::Impl::remove(Collider& c) {
-  Body& b = *bodies[c.slot_];
+  Body& b = bodies[c.slot_];
   if (b.inWorld) leave(b);
   ++b.gen;
   b.collider = nullptr;
@@ -224,15 +244,15 @@ void PhysicsWorld::Impl::enter(Body& b) {
   b.dirty = true;
   b.entered = ++enterings;
   if (bulletContacts) {
-    b.object.forceActivationState(ACTIVE_TAG);
-    collision.addCollisionObject(&b.object);
+    b.bt->object.forceActivationState(ACTIVE_TAG);
+    collision.addCollisionObject(&b.bt->object);
   }
   b.inWorld = true;
   ++inWorld;
 }
 
 void PhysicsWorld::Impl::leave(Body& b) {
-  if (bulletContacts) collision.removeCollisionObject(&b.object);
+  if (bulletContacts) collision.removeCollisionObject(&b.bt->object);
   b.inWorld = false;
   ++b.gen;
   --inWorld;
@@ -302,44 +322,68 @@ void PhysicsWorld::Impl::sync(Body& b, bool forStep) {
   const bool moved = !b.placed || position != b.position || rotation != b.rotation ||
                      dims != b.dims || axis != b.axis;
   if (moved) {
-    switch (b.kind) {
-      case ColliderShape::Sphere:
-        static_cast<btSphereShape&>(*b.shape).setUnscaledRadius(std::max(dims.x, kMinExtent));
-        break;
-      case ColliderShape::Capsule:
-        static_cast<physics_detail::CapsuleShape&>(*b.shape).set(axis, std::max(dims.x, kMinExtent),
-                                                                 dims.y);
-        break;
-      case ColliderShape::Box:
-        static_cast<physics_detail::BoxShape&>(*b.shape).setHalfExtents(
-            toBt(glm::max(dims, glm::vec3(kMinExtent))));
-        break;
-    }
-    b.object.setWorldTransform(
-        btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), toBt(position)));
     b.position = position;
     b.rotation = rotation;
     b.dims = dims;
     b.axis = axis;
-    volumes[b.slot] =
-        physics_detail::placeVolume(volumeKind(b.kind), position, rotation, dims, axis, kMinExtent);
+    physics_detail::Volume& v = volumes[b.slot];
+    physics_detail::placeVolume(v, volumeKind(b.kind), position, rotation, dims, axis, kMinExtent);
+    bounds[b.slot] = {v.lo, v.hi, v.finite};
     b.placed = true;
     b.dirty = true;
+    // Our own contact search asks Bullet about few colliders: they are placed there on demand.
+    b.stale = true;
+    if (bulletContacts) placeBullet(b);
   }
   // Contacts are searched only where something moved; resting pairs keep last step's result.
   if (!b.inWorld)
     enter(b);
   else if (bulletContacts && (forStep || moved))
-    b.object.forceActivationState(b.dirty ? ACTIVE_TAG : ISLAND_SLEEPING);
+    b.bt->object.forceActivationState(b.dirty ? ACTIVE_TAG : ISLAND_SLEEPING);
   if (forStep) {
     b.moved = b.dirty;
     b.dirty = false;
   }
 }
 
+void PhysicsWorld::Impl::placeBullet(Body& b) {
+  Bullet& bt = *b.bt;
+  switch (b.kind) {
+    case ColliderShape::Sphere:
+      static_cast<btSphereShape&>(*bt.shape).setUnscaledRadius(std::max(b.dims.x, kMinExtent));
+      break;
+    case ColliderShape::Capsule:
+      static_cast<physics_detail::CapsuleShape&>(*bt.shape).set(
+          b.axis, std::max(b.dims.x, kMinExtent), b.dims.y);
+      break;
+    case ColliderShape::Box:
+      static_cast<physics_detail::BoxShape&>(*bt.shape).setHalfExtents(
+          toBt(glm::max(b.dims, glm::vec3(kMinExtent))));
+      break;
+  }
+  const glm::quat& r = b.rotation;
+  bt.object.setWorldTransform(btTransform(btQuaternion(r.x, r.y, r.z, r.w), toBt(b.position)));
+  b.stale = false;
+}
+
 void PhysicsWorld::Impl::syncAll(bool forStep) {
-  for (auto& b : bodies)
-    if (b->collider) sync(*b, forStep);
+  // Placing is bound by memory: each collider's component and object sit apart on the heap.
+  // Those a few slots ahead are fetched while this one is placed.
+  constexpr size_t kAhead = 6;
+  const size_t n = bodies.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n)
+      if (const Body& next = bodies[i + kAhead]; next.collider) {
+        const char* c = reinterpret_cast<const char*>(next.collider);
+        const char* t = reinterpret_cast<const char*>(&next.owner->transform());
+        __builtin_prefetch(c);
+        __builtin_prefetch(c + 64);
+        __builtin_prefetch(t - 32);  // the object's active and destroying flags
+        __builtin_prefetch(t + 32);
+        __builtin_prefetch(t + 80);  // its parent
+      }
+    if (bodies[i].collider) sync(bodies[i], forStep);
+  }
 }
 
 // ---- contacts and entries ------------------------------------------------------------------
@@ -347,8 +391,8 @@ void PhysicsWorld::Impl::syncAll(bool forStep) {
 void PhysicsWorld::Impl::findContacts() {
   grid.clear();
   for (size_t slot = 0; slot < bodies.size(); ++slot) {
-    const Body& b = *bodies[slot];
-    const physics_detail::Volume& v = volumes[slot];
+    const Body& b = bodies[slot];
+    const Bounds& v = bounds[slot];
     if (b.collider && b.inWorld && v.finite)
       grid.add({v.lo, v.hi, b.objectId, static_cast<uint32_t>(slot), b.gen, b.trigger, b.moved});
   }
@@ -362,15 +406,15 @@ void PhysicsWorld::Impl::findContacts() {
     bool was;
     if (x.moved || y.moved) {
       if (!touch(x.slot, y.slot)) return;
-      was = wasTouching.contains(p.a, p.b);
+      was = wasTouching.contains(p);
     } else {
-      was = wasTouching.contains(p.a, p.b);
+      was = wasTouching.contains(p);
       if (!was && !touch(x.slot, y.slot)) return;
     }
-    nowTouching.insert(p.a, p.b);
+    nowTouching.push_back(p);
     if (!was) began.push_back(p);
   });
-  std::swap(wasTouching, nowTouching);
+  wasTouching.assign(nowTouching, bodies.size());
 }
 
 bool PhysicsWorld::Impl::touch(uint32_t a, uint32_t b) {
@@ -386,13 +430,15 @@ bool PhysicsWorld::Impl::touch(uint32_t a, uint32_t b) {
         break;
     }
   }
-  return bulletTouch(*bodies[a], *bodies[b]);
+  return bulletTouch(bodies[a], bodies[b]);
 }
 
 // Bullet's narrow phase on a fresh manifold, the pair in the order its pair cache keeps it.
-bool PhysicsWorld::Impl::bulletTouch(const Body& a, const Body& b) {
-  const btCollisionObject* o0 = &a.object;
-  const btCollisionObject* o1 = &b.object;
+bool PhysicsWorld::Impl::bulletTouch(Body& a, Body& b) {
+  if (a.stale) placeBullet(a);
+  if (b.stale) placeBullet(b);
+  const btCollisionObject* o0 = &a.bt->object;
+  const btCollisionObject* o1 = &b.bt->object;
   if (a.entered > b.entered) std::swap(o0, o1);
   const btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(),
                                     -1, -1);
@@ -433,7 +479,7 @@ void PhysicsWorld::Impl::findBulletContacts() {
     if (!touch) continue;
     const auto s0 = static_cast<uint32_t>(m->getBody0()->getUserIndex());
     const auto s1 = static_cast<uint32_t>(m->getBody1()->getUserIndex());
-    const uint64_t k0 = key(s0, bodies[s0]->gen), k1 = key(s1, bodies[s1]->gen);
+    const uint64_t k0 = key(s0, bodies[s0].gen), k1 = key(s1, bodies[s1].gen);
     current.push_back({std::min(k0, k1), std::max(k0, k1)});
   }
   std::sort(current.begin(), current.end());
@@ -448,12 +494,12 @@ void PhysicsWorld::Impl::report() {
   for (const Pair& p : began) {
     uint32_t s0 = static_cast<uint32_t>(p.a >> 32), g0 = static_cast<uint32_t>(p.a);
     uint32_t s1 = static_cast<uint32_t>(p.b >> 32), g1 = static_cast<uint32_t>(p.b);
-    if (bodies[s0]->objectId > bodies[s1]->objectId) {
+    if (bodies[s0].objectId > bodies[s1].objectId) {
       std::swap(s0, s1);
       std::swap(g0, g1);
     }
-    const Body& lo = *bodies[s0];
-    const Body& hi = *bodies[s1];
+    const Body& lo = bodies[s0];
+    const Body& hi = bodies[s1];
     entries.push_back({lo.objectId, hi.objectId, lo.order, hi.order, s0, g0, s1, g1});
   }
   // Not the contact search's order: by objects, then by collider on each object.
@@ -497,7 +543,7 @@ void PhysicsWorld::Impl::tell(const Entry& e, bool loSide) {
 // A pair cut short: a side switched off counts as gone, so touching after it returns is new.
 void PhysicsWorld::Impl::abandon(const Entry& e) {
   for (auto [slot, gen] : {std::pair{e.loSlot, e.loGen}, std::pair{e.hiSlot, e.hiGen}}) {
-    Body& b = *bodies[slot];
+    Body& b = bodies[slot];
     if (b.gen != gen || !b.collider || switchedOn(*b.collider)) continue;
     if (b.inWorld)
       leave(b);
@@ -541,10 +587,10 @@ PhysicsWorld::~PhysicsWorld() {
   if (World* w = impl_->world; w && w->service<PhysicsWorld>() == this)
     w->provide<PhysicsWorld>(nullptr);
   for (auto& b : impl_->bodies)
-    if (b->collider) {
-      b->collider->physics_ = nullptr;
-      b->collider->slot_ = Collider::kNoSlot;
-      b->collider = nullptr;
+    if (b.collider) {
+      b.collider->physics_ = nullptr;
+      b.collider->slot_ = Collider::kNoSlot;
+      b.collider = nullptr;
     }
 }
 
@@ -559,7 +605,7 @@ void PhysicsWorld::remove(Collider& c) {
 void PhysicsWorld::switchedOff(Collider& c) {
   // Only the generation moves here (Bullet is left alone while callbacks may be running);
   // the next sync takes the body out or lets it back in as a new one.
-  if (c.physics_ == this) ++impl_->bodies[c.slot_]->gen;
+  if (c.physics_ == this) ++impl_->bodies[c.slot_].gen;
 }
 
 void PhysicsWorld::step() {
@@ -585,7 +631,7 @@ PhysicsStats PhysicsWorld::stats() const {
 }
 
 bool Collider::inPhysics() const {
-  return physics_ && physics_->impl_->bodies[slot_]->inWorld;
+  return physics_ && physics_->impl_->bodies[slot_].inWorld;
 }
 
 // ---- queries -------------------------------------------------------------------------------
@@ -671,17 +717,20 @@ void PhysicsWorld::raycastAll(const glm::vec3& origin, const glm::vec3& directio
     // Bullet's own ray test on every collider whose bounds the ray meets.
     const btTransform fromT(btQuaternion::getIdentity(), from),
         toT(btQuaternion::getIdentity(), to);
-    for (const auto& b : impl_->bodies)
-      if (const auto& v = impl_->volumes[b->slot];
-          v.finite && segmentMeetsBox(from, to, v.lo, v.hi) && queryable(b.get(), includeTriggers))
-        btCollisionWorld::rayTestSingle(fromT, toT, &b->object, b->object.getCollisionShape(),
-                                        b->object.getWorldTransform(), collector);
+    for (size_t slot = 0; slot < impl_->bodies.size(); ++slot)
+      if (const auto& v = impl_->bounds[slot]; v.finite && segmentMeetsBox(from, to, v.lo, v.hi))
+        if (auto& b = impl_->bodies[slot]; queryable(&b, includeTriggers)) {
+          if (b.stale) impl_->placeBullet(b);
+          btCollisionObject& o = b.bt->object;
+          btCollisionWorld::rayTestSingle(fromT, toT, &o, o.getCollisionShape(),
+                                          o.getWorldTransform(), collector);
+        }
   }
 
   std::sort(out.begin(), out.end(), [this](const RayHit& a, const RayHit& b) {
     if (a.distance != b.distance) return a.distance < b.distance;
     if (a.object->id() != b.object->id()) return a.object->id() < b.object->id();
-    return impl_->bodies[a.collider->slot_]->order < impl_->bodies[b.collider->slot_]->order;
+    return impl_->bodies[a.collider->slot_].order < impl_->bodies[b.collider->slot_].order;
   });
 }
 
@@ -722,21 +771,23 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& center, floa
   } else {
     // Bullet's own pair test with every collider whose bounds meet the ball's.
     const glm::vec3 lo = center - glm::vec3(radius), hi = center + glm::vec3(radius);
-    for (const auto& b : impl_->bodies)
-      if (const auto& v = impl_->volumes[b->slot];
-          v.finite && v.lo.x <= hi.x && lo.x <= v.hi.x && v.lo.y <= hi.y && lo.y <= v.hi.y &&
-          v.lo.z <= hi.z && lo.z <= v.hi.z && queryable(b.get(), includeTriggers))
-        impl_->collision.contactPairTest(&probe, const_cast<btCollisionObject*>(&b->object),
-                                         collector);
+    for (size_t slot = 0; slot < impl_->bodies.size(); ++slot)
+      if (const auto& v = impl_->bounds[slot]; v.finite && v.lo.x <= hi.x && lo.x <= v.hi.x &&
+                                               v.lo.y <= hi.y && lo.y <= v.hi.y && v.lo.z <= hi.z &&
+                                               lo.z <= v.hi.z)
+        if (auto& b = impl_->bodies[slot]; queryable(&b, includeTriggers)) {
+          if (b.stale) impl_->placeBullet(b);
+          impl_->collision.contactPairTest(&probe, &b.bt->object, collector);
+        }
   }
 
   std::sort(collector.slots.begin(), collector.slots.end());
   collector.slots.erase(std::unique(collector.slots.begin(), collector.slots.end()),
                         collector.slots.end());
-  for (uint32_t s : collector.slots) out.push_back(impl_->bodies[s]->collider);
+  for (uint32_t s : collector.slots) out.push_back(impl_->bodies[s].collider);
   std::sort(out.begin(), out.end(), [this](const Collider* a, const Collider* b) {
-    const auto& ba = *impl_->bodies[a->slot_];
-    const auto& bb = *impl_->bodies[b->slot_];
+    const auto& ba = impl_->bodies[a->slot_];
+    const auto& bb = impl_->bodies[b->slot_];
     return ba.objectId != bb.objectId ? ba.objectId < bb.objectId : ba.order < bb.order;
   });
   return out;

@@ -25,6 +25,8 @@ struct SceneCase {
   int colliders;
   bool lattice;  // start on a 1 m lattice with half-metre radii: many touch exactly
   bool ground;   // two huge overlapping slabs under it all, one a trigger
+  bool strays;   // every 40th collider far off: the grid hashes its cells instead of laying
+                 // them out over the colliders' bounding box
 };
 
 // The whole run as text: every step's entries, then the touching pair count.
@@ -51,7 +53,7 @@ std::vector<std::string> runScene(const SceneCase& sc, bool reference) {
                                           static_cast<float>(made / 12 % 12))
                               : glm::vec3(uniform(0, sc.area), uniform(0, 2), uniform(0, sc.area));
     // A few strays far off stretch the grid past its cell budget: its cells grow.
-    if (!sc.lattice && made % 40 == 39) at += glm::vec3(1500, 0, -900);
+    if (sc.strays && made % 40 == 39) at += glm::vec3(1500, 0, -900);
     ++made;
     o.transform().setLocalPosition(parent ? glm::vec3(uniform(-1, 1), 0, uniform(-1, 1))
                                           : sc.offset + at);
@@ -176,11 +178,13 @@ TEST_P(ContactSearch, GivesBulletsEntriesStepByStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, ContactSearch,
-    ::testing::Values(SceneCase{"Crowded", 1, {0, 0, 0}, 10, 150, false, false},
-                      SceneCase{"CrowdedFarAway", 2, {3000, 20, -2500}, 10, 150, false, false},
-                      SceneCase{"SparseOnTheGround", 3, {-40, 0, 40}, 40, 200, false, true},
-                      SceneCase{"TouchingExactly", 4, {0, 0, 0}, 0, 144, true, false},
-                      SceneCase{"TouchingExactlyFarAway", 5, {512, 0, 256}, 0, 144, true, false}),
+    ::testing::Values(
+        SceneCase{"Crowded", 1, {0, 0, 0}, 10, 150, false, false, true},
+        SceneCase{"CrowdedFarAway", 2, {3000, 20, -2500}, 10, 150, false, false, true},
+        SceneCase{"SparseOnTheGround", 3, {-40, 0, 40}, 40, 200, false, true, true},
+        SceneCase{"CrowdedOnTheGroundNoStrays", 6, {-300, 0, -200}, 12, 200, false, true, false},
+        SceneCase{"TouchingExactly", 4, {0, 0, 0}, 0, 144, true, false, false},
+        SceneCase{"TouchingExactlyFarAway", 5, {512, 0, 256}, 0, 144, true, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

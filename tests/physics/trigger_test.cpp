@@ -319,6 +319,31 @@ TEST_F(TriggerEntry, AColliderDisabledAndReenabledByCallbacksEntersAgainNextStep
   (void)b;
 }
 
+// As a bite does: colliders made inside a callback take new slots after the step's contact
+// search. Touching each other and the hearer, they enter once, at the next step.
+TEST_F(TriggerEntry, CollidersMadeByACallbackEnterOnceFromTheNextStep) {
+  SceneObject& t = ball("t", {0, 0, 0}, 0.5f, true);
+  ball("a", {0.8f, 0, 0}, 0.5f, false);
+  bool spawned = false;
+  t.getComponent<Listener>()->then = [&](Listener&, Collider&) {
+    if (spawned) return;
+    spawned = true;
+    ball("n1", {-0.5f, 0, 0}, 0.5f, true);
+    ball("n2", {-0.5f, 0.6f, 0}, 0.5f, true);
+  };
+  step();
+  EXPECT_THAT(takeHeard(),
+              ElementsAre("t < a.SphereCollider#Untagged", "a < t.SphereCollider#Untagged"));
+  step();
+  EXPECT_THAT(takeHeard(),
+              ElementsAre("t < n1.SphereCollider#Untagged", "n1 < t.SphereCollider#Untagged",
+                          "t < n2.SphereCollider#Untagged", "n2 < t.SphereCollider#Untagged",
+                          "n1 < n2.SphereCollider#Untagged", "n2 < n1.SphereCollider#Untagged"));
+  step(2);
+  EXPECT_THAT(takeHeard(), IsEmpty());
+  EXPECT_EQ(physics->stats().touchingPairs, 4u);
+}
+
 TEST_F(TriggerEntry, DestroyedObjectsLeaveNoColliderBehind) {
   SceneObject& t = ball("t", {0, 0, 0}, 0.5f, true);
   SceneObject& b = ball("b", {0.5f, 0, 0}, 0.5f, false);

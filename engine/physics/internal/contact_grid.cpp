@@ -1,5 +1,6 @@
 #include "engine/physics/internal/contact_grid.h"
 
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -24,13 +25,13 @@ bool finite(const glm::vec3& v) {
 
 }  // namespace
 
-Volume placeVolume(VolumeKind kind, const glm::vec3& position, const glm::quat& rotation,
-                   const glm::vec3& dims, int axis, float minExtent) {
-  Volume v;
+void placeVolume(Volume& v, VolumeKind kind, const glm::vec3& position, const glm::quat& rotation,
+                 const glm::vec3& dims, int axis, float minExtent) {
+  v = Volume{};
   v.kind = kind;
   v.finite = finite(position) && finite(dims) && std::isfinite(rotation.w) &&
              finite(glm::vec3(rotation.x, rotation.y, rotation.z));
-  if (!v.finite) return v;
+  if (!v.finite) return;
   const glm::dvec3 c(position);
   // Float rotation: its error is far below the margin within which Bullet is asked.
   glm::dvec3 extent;
@@ -66,7 +67,6 @@ Volume placeVolume(VolumeKind kind, const glm::vec3& position, const glm::quat& 
   v.lo = glm::vec3(c - extent - pad);
   v.hi = glm::vec3(c + extent + pad);
   v.finite = finite(v.lo) && finite(v.hi);
-  return v;
 }
 
 double segmentDistance(const glm::dvec3& p0, const glm::dvec3& p1, const glm::dvec3& q0,
@@ -187,7 +187,7 @@ int32_t ContactGrid::cellOf(float v) const {
       std::clamp(std::floor(v * inverseCell_), -kMaxCellCoordinate, kMaxCellCoordinate));
 }
 
-size_t ContactGrid::bucketOf(int32_t cx, int32_t cz) const {
+size_t ContactGrid::hashedBucketOf(int32_t cx, int32_t cz) const {
   uint64_t h = (uint64_t{static_cast<uint32_t>(cx)} << 32) | static_cast<uint32_t>(cz);
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
@@ -208,6 +208,7 @@ bool ContactGrid::build() {
 
   large_.clear();
   size_t listed = 0;
+  int32_t minX = INT32_MAX, maxX = INT32_MIN, minZ = INT32_MAX, maxZ = INT32_MIN;
   for (uint32_t i = 0; i < n; ++i) {
     GridItem& it = items_[i];
     it.x0 = cellOf(it.lo.x);
@@ -216,18 +217,45 @@ bool ContactGrid::build() {
     it.z1 = cellOf(it.hi.z);
     const int64_t cells = (int64_t{it.x1} - it.x0 + 1) * (int64_t{it.z1} - it.z0 + 1);
     it.large = cells > kMaxCellsPerItem;
-    if (it.large)
+    if (it.large) {
       large_.push_back(i);
-    else
+    } else {
       listed += static_cast<size_t>(cells);
+      minX = std::min(minX, it.x0);
+      maxX = std::max(maxX, it.x1);
+      minZ = std::min(minZ, it.z0);
+      maxZ = std::max(maxZ, it.z1);
+    }
   }
+  // Colliders that fill their bounding box get a bucket per cell over it, neighbouring cells
+  // side by side in memory; scattered ones are hashed into a table that follows their number.
   size_t buckets = 64;
   while (buckets < 2 * listed) buckets *= 2;
+  denseWidth_ = 0;
+  if (listed > 0) {
+    const int64_t width = int64_t{maxX} - minX + 1, depth = int64_t{maxZ} - minZ + 1;
+    if (width * depth <= static_cast<int64_t>(buckets)) {
+      denseWidth_ = width;
+      originX_ = minX;
+      originZ_ = minZ;
+      buckets = static_cast<size_t>(width * depth);
+    }
+  }
+  // Calls f(x, z, bucket) for every cell of an item.
+  auto forCells = [this](const GridItem& it, auto&& f) {
+    if (denseWidth_ > 0) {
+      for (int32_t z = it.z0; z <= it.z1; ++z) {
+        const size_t row = static_cast<size_t>(int64_t{z - originZ_} * denseWidth_ - originX_);
+        for (int32_t x = it.x0; x <= it.x1; ++x) f(x, z, row + static_cast<size_t>(x));
+      }
+    } else {
+      for (int32_t z = it.z0; z <= it.z1; ++z)
+        for (int32_t x = it.x0; x <= it.x1; ++x) f(x, z, hashedBucketOf(x, z));
+    }
+  };
   bucketStart_.assign(buckets + 1, 0);
   for (const GridItem& it : items_)
-    if (!it.large)
-      for (int32_t z = it.z0; z <= it.z1; ++z)
-        for (int32_t x = it.x0; x <= it.x1; ++x) ++bucketStart_[bucketOf(x, z)];
+    if (!it.large) forCells(it, [this](int32_t, int32_t, size_t b) { ++bucketStart_[b]; });
   uint32_t sum = 0;
   for (size_t b = 0; b < buckets; ++b) {
     sum += bucketStart_[b];
@@ -238,56 +266,29 @@ bool ContactGrid::build() {
   for (size_t i = n; i-- > 0;) {
     const GridItem& it = items_[i];
     if (it.large) continue;
-    for (int32_t z = it.z0; z <= it.z1; ++z)
-      for (int32_t x = it.x0; x <= it.x1; ++x)
-        entries_[--bucketStart_[bucketOf(x, z)]] = {static_cast<uint32_t>(i), x, z};
+    forCells(it, [&](int32_t x, int32_t z, size_t b) {
+      entries_[--bucketStart_[b]] = {static_cast<uint32_t>(i), x, z};
+    });
   }
   return true;
 }
 
-// ---- pair set ------------------------------------------------------------------------------
+// ---- touching pairs ------------------------------------------------------------------------
 
-size_t PairSet::hash(uint64_t a, uint64_t b) {
-  uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2));
-  h ^= h >> 31;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 29;
-  return static_cast<size_t>(h);
-}
-
-void PairSet::clear() {
-  size_ = 0;
-  if (++stamp_ == 0) {  // wrapped: old stamps could read as current
-    for (Bucket& b : buckets_) b.stamp = 0;
-    stamp_ = 1;
+void TouchingPairs::assign(const std::vector<KeyPair>& pairs, size_t slots) {
+  rowStart_.assign(slots + 1, 0);
+  for (const KeyPair& p : pairs) {
+    assert((p.a >> 32) < slots && p.a < p.b);
+    ++rowStart_[static_cast<size_t>(p.a >> 32)];
   }
-}
-
-bool PairSet::contains(uint64_t a, uint64_t b) const {
-  if (buckets_.empty()) return false;
-  const size_t mask = buckets_.size() - 1;
-  for (size_t i = hash(a, b) & mask;; i = (i + 1) & mask) {
-    const Bucket& k = buckets_[i];
-    if (k.stamp != stamp_) return false;
-    if (k.a == a && k.b == b) return true;
+  uint32_t sum = 0;
+  for (size_t s = 0; s < slots; ++s) {
+    sum += rowStart_[s];
+    rowStart_[s] = sum;  // the row's end for now; filling walks it back to its start
   }
-}
-
-void PairSet::insert(uint64_t a, uint64_t b) {
-  if ((size_ + 1) * 2 > buckets_.size()) grow();
-  const size_t mask = buckets_.size() - 1;
-  size_t i = hash(a, b) & mask;
-  while (buckets_[i].stamp == stamp_) i = (i + 1) & mask;
-  buckets_[i] = {a, b, stamp_};
-  ++size_;
-}
-
-void PairSet::grow() {
-  std::vector<Bucket> old(std::max<size_t>(64, buckets_.size() * 2));
-  old.swap(buckets_);
-  size_ = 0;
-  for (const Bucket& k : old)
-    if (k.stamp == stamp_) insert(k.a, k.b);
+  rowStart_[slots] = sum;
+  rows_.resize(pairs.size());
+  for (const KeyPair& p : pairs) rows_[--rowStart_[static_cast<size_t>(p.a >> 32)]] = p;
 }
 
 }  // namespace horde::physics_detail

@@ -19,20 +19,22 @@ enum class VolumeKind { Sphere, Capsule, Box };
 // length); `lo`/`hi` bound any shape, padded so every touch Bullet could see is inside.
 // A box is its center `a`, its axes (columns of `axes`) and half extents.
 struct Volume {
+  // What the closed-form test reads of a ball or capsule comes first: two cache lines.
   VolumeKind kind = VolumeKind::Sphere;
-  glm::dvec3 a{0.0}, b{0.0};
-  double radius = 0;
-  glm::dmat3 axes{1.0};
-  glm::dvec3 half{0.0};
   bool closedForm = false;  // of a size the closed-form test handles
   bool finite = false;      // NaN or infinite poses never touch anything
+  double radius = 0;
+  glm::dvec3 a{0.0}, b{0.0};
+  glm::dvec3 half{0.0};
+  glm::dmat3 axes{1.0};
   glm::vec3 lo{0.0f}, hi{0.0f};
 };
 
 // `dims` as the physics world keeps them: x radius (ball, capsule), y half the capsule's
 // straight part; half extents for a box. `minExtent` is the smallest size Bullet is given.
-Volume placeVolume(VolumeKind kind, const glm::vec3& position, const glm::quat& rotation,
-                   const glm::vec3& dims, int axis, float minExtent);
+// Fills `out` in place (it is large, and placed for every moving collider every step).
+void placeVolume(Volume& out, VolumeKind kind, const glm::vec3& position, const glm::quat& rotation,
+                 const glm::vec3& dims, int axis, float minExtent);
 
 double segmentDistance(const glm::dvec3& p0, const glm::dvec3& p1, const glm::dvec3& q0,
                        const glm::dvec3& q1);
@@ -57,8 +59,9 @@ struct GridItem {
   bool large = false;
 };
 
-// Rebuilt every step from the colliders in the world: cells over x/z, hashed into a table, so
-// its size follows the colliders however far apart they are.
+// Rebuilt every step from the colliders in the world: cells over x/z, laid out densely over the
+// colliders' bounding box when they fill it, else hashed into a table, so its size follows the
+// colliders however far apart they are.
 class ContactGrid {
  public:
   void clear() { items_.clear(); }
@@ -106,34 +109,41 @@ class ContactGrid {
   };
   bool build();
   int32_t cellOf(float v) const;
-  size_t bucketOf(int32_t cx, int32_t cz) const;
+  size_t hashedBucketOf(int32_t cx, int32_t cz) const;
 
   std::vector<GridItem> items_;
   std::vector<uint32_t> large_;        // items covering too many cells, tested against all
   std::vector<uint32_t> bucketStart_;  // per bucket, into entries_; one more at the end
   std::vector<Entry> entries_;         // bucket by bucket
   double inverseCell_ = 1;
+  int64_t denseWidth_ = 0;  // cells across the dense layout; 0 when hashed
+  int32_t originX_ = 0, originZ_ = 0;
 };
 
-// Pairs of 64-bit collider keys (never both zero), for the touching pairs of one step.
-class PairSet {
+// Two collider keys (slot << 32 | generation), the smaller first.
+struct KeyPair {
+  uint64_t a = 0, b = 0;
+  auto operator<=>(const KeyPair&) const = default;
+};
+
+// The pairs touching after a step, in rows by the slot of their first key: a look-up reads a
+// row of a few neighbouring entries, where a hash set spread over the memory would miss cache.
+class TouchingPairs {
  public:
-  void clear();
-  bool contains(uint64_t a, uint64_t b) const;
-  void insert(uint64_t a, uint64_t b);  // once per pair and step
-  size_t size() const { return size_; }
+  bool contains(const KeyPair& p) const {
+    const size_t slot = static_cast<size_t>(p.a >> 32);
+    if (slot + 1 >= rowStart_.size()) return false;  // a slot newer than the pairs
+    for (uint32_t i = rowStart_[slot], end = rowStart_[slot + 1]; i < end; ++i)
+      if (rows_[i] == p) return true;
+    return false;
+  }
+  // Replaces the pairs by `pairs` (each once); every key's slot is below `slots`.
+  void assign(const std::vector<KeyPair>& pairs, size_t slots);
+  size_t size() const { return rows_.size(); }
 
  private:
-  struct Bucket {
-    uint64_t a = 0, b = 0;
-    uint32_t stamp = 0;  // valid only with the set's current stamp: clearing is O(1)
-  };
-  static size_t hash(uint64_t a, uint64_t b);
-  void grow();
-
-  std::vector<Bucket> buckets_;
-  uint32_t stamp_ = 1;
-  size_t size_ = 0;
+  std::vector<KeyPair> rows_;
+  std::vector<uint32_t> rowStart_;  // per slot, into rows_; one more at the end
 };
 
 }  // namespace horde::physics_detail

@@ -28,17 +28,10 @@ void Animator::error(const std::string& what) const {
   world().log().error("Animator on '" + object().path() + "': " + what);
 }
 
-void Animator::bindIfChanged() {
-  // Never while a behaviour of the old controller is being told about an entry.
-  if (announcing_ > 0 || (bindTried_ && boundPath_ == controller)) return;
-  bind();
-}
-
 void Animator::bind() {
   bindTried_ = true;
   boundPath_ = controller;
   controller_.reset();
-  values_.clear();
   behaviours_.clear();
   behaviourStart_.clear();
   current_ = -1;
@@ -66,8 +59,15 @@ void Animator::bind() {
     return;
   }
   const AnimController& c = *controller_;
-  values_.reserve(c.parameters.size());
-  for (const AnimParameter& p : c.parameters) values_.push_back(p.defaultValue);
+  const size_t count = c.parameters.size();
+  if (count > kInlineValues) {
+    moreValues_.resize(count);
+    values_ = moreValues_.data();
+  } else {
+    moreValues_.clear();
+    values_ = inlineValues_;
+  }
+  for (size_t i = 0; i < count; ++i) values_[i] = c.parameters[i].defaultValue;
   behaviourStart_.reserve(c.states.size() + 1);
   for (const AnimState& s : c.states) {
     behaviourStart_.push_back(behaviours_.size());

@@ -33,9 +33,9 @@ class Animator : public Component {
  public:
   std::string controller;  // resource path under anim/
 
-  Animator() = default;
+  Animator() : values_(inlineValues_) {}
   // A copy takes the controller path only; it starts over in the default state.
-  Animator(const Animator& o) : Component(o), controller(o.controller) {}
+  Animator(const Animator& o) : Component(o), controller(o.controller), values_(inlineValues_) {}
 
   void setBool(std::string_view name, bool value);
   void setInteger(std::string_view name, int value);
@@ -82,7 +82,12 @@ class Animator : public Component {
   static constexpr int kUnresolved = -2;
 
   void ensureBound() const { const_cast<Animator*>(this)->bindIfChanged(); }
-  void bindIfChanged();
+  // Asked on every call: a cheap comparison, with the rebinding itself out of line.
+  void bindIfChanged() {
+    // Never while a behaviour of the old controller is being told about an entry.
+    if (announcing_ > 0 || (bindTried_ && boundPath_ == controller)) return;
+    bind();
+  }
   void bind();
   bool resolve(Listener& l);
   // The parameter of that name and type, or -1 after an error line.
@@ -99,24 +104,28 @@ class Animator : public Component {
   void resetTriggerOp(std::string name) { resetTrigger(name); }
   void playOp(std::string state) { play(state); }
 
-  std::shared_ptr<const AnimController> controller_;
+  // What every advance and parameter write reads comes first, together, values included:
+  // thousands of animators are visited each frame, each one a few cache lines.
   std::string boundPath_;
+  std::shared_ptr<const AnimController> controller_;
+  int current_ = -1;
+  int announcing_ = 0;  // depth of entry announcements in progress
   bool bindTried_ = false;
-  std::vector<int> values_;  // per parameter
+  bool pendingEntry_ = false;
+  double time_ = 0;            // in the state, × clip speed
+  double normalizedTime_ = 0;  // read-only mirror for the driver, and the exit-time test
+  int* values_;                // per parameter: inlineValues_, or moreValues_ for many
+  static constexpr size_t kInlineValues = 8;
+  int inlineValues_[kInlineValues] = {};
+  std::vector<int> moreValues_;
   // Instances of the behaviours declared in the file; state i owns
   // [behaviourStart_[i], behaviourStart_[i + 1]).
   std::vector<std::unique_ptr<StateBehaviour>> behaviours_;
   std::vector<size_t> behaviourStart_;
   std::vector<Listener> listeners_;
-  int current_ = -1;
-  double time_ = 0;  // in the state, × clip speed
-  bool pendingEntry_ = false;
   uint64_t entrySerial_ = 0;
-  int announcing_ = 0;  // depth of entry announcements in progress
 
-  // Read-only mirrors for the driver.
-  std::string state_;
-  double normalizedTime_ = 0;
+  std::string state_;  // read-only mirror for the driver
 };
 
 }  // namespace horde

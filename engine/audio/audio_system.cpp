@@ -1,5 +1,7 @@
 #include "engine/audio/audio_system.h"
 
+#include <algorithm>
+
 #include "engine/data/load_error.h"
 
 namespace horde {
@@ -34,14 +36,13 @@ const AudioClip& AudioSystem::addClip(AudioClip clip) {
   return *e.clip;
 }
 
-VoiceId AudioSystem::play(std::string objectPath, const AudioClip& clip, float volume, bool loop,
-                          double time) {
+VoiceId AudioSystem::play(std::string_view objectPath, const AudioClip& clip, float volume,
+                          bool loop, double time) {
   const VoiceId voice = nextVoice_++;
   output_->play(voice, clip, volume, loop);
   ++playCount_;
   if (historyLimit_ == 0) return voice;
-  if (plays_.size() >= historyLimit_) plays_.pop_front();
-  plays_.push_back({time, std::move(objectPath), clip.path, volume, loop});
+  plays_.push({time, keep(objectPath), keep(clip.path), volume, loop}, historyLimit_);
   return voice;
 }
 
@@ -51,7 +52,33 @@ void AudioSystem::stop(VoiceId voice) {
 
 void AudioSystem::setHistoryLimit(size_t n) {
   historyLimit_ = n;
-  while (plays_.size() > historyLimit_) plays_.pop_front();
+  plays_.trim(n);
+}
+
+std::string_view AudioSystem::keep(std::string_view text) {
+  auto it = texts_.find(text);
+  if (it == texts_.end()) it = texts_.emplace(text).first;
+  return *it;
+}
+
+void PlayHistory::push(const AudioPlay& p, size_t limit) {
+  if (limit == 0) return;
+  trim(limit - 1);
+  if (size_ < ring_.size()) {
+    ring_[(head_ + size_) % ring_.size()] = p;
+  } else {
+    // Full below the limit: grow, the oldest first.
+    std::rotate(ring_.begin(), ring_.begin() + static_cast<std::ptrdiff_t>(head_), ring_.end());
+    head_ = 0;
+    ring_.push_back(p);
+  }
+  ++size_;
+}
+
+void PlayHistory::trim(size_t limit) {
+  if (size_ <= limit) return;
+  head_ = (head_ + size_ - limit) % ring_.size();
+  size_ = limit;
 }
 
 }  // namespace horde

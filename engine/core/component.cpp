@@ -4,8 +4,6 @@
 
 namespace horde {
 
-Transform& Component::transform() const { return object_->transform(); }
-World& Component::world() const { return object_->world(); }
 void Component::setEnabled(bool e) {
   if (e == enabled_) return;
   enabled_ = e;

@@ -16,6 +16,7 @@
 //                onDisable before onDestroyed
 #include <string_view>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/task.h"
 #include "engine/core/value.h"
 
@@ -33,6 +34,8 @@ inline constexpr char kClassKey = 0;
 class Component {
  public:
   virtual ~Component() = default;
+  // Components come and go all match long (bites, shots, icons): their memory is recycled.
+  HORDE_POOLED_NEW
 
   virtual void onCreated() {}
   virtual void onStart() {}
@@ -48,8 +51,9 @@ class Component {
   virtual void onDisable() {}
 
   SceneObject& object() const { return *object_; }
-  Transform& transform() const;
-  World& world() const;
+  // Inline, in scene_object.h: read by nearly every hook.
+  inline Transform& transform() const;
+  inline World& world() const;
   const ClassInfo& classInfo() const { return *info_; }
   // Disabled components get no step, update or GUI hooks.
   bool enabled() const { return enabled_; }

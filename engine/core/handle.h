@@ -2,6 +2,8 @@
 // Weak handles: a scene object or component reached through its slot and generation, never a
 // dangling pointer. A destroyed object reads as gone (null) through every handle to it.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace horde {
 
@@ -9,24 +11,39 @@ class World;
 class SceneObject;
 class Component;
 
+namespace handle_detail {
+// A world's object slot: the object living there and the generation that names it (bumped
+// when the object goes, so that older handles read null).
+struct Slot {
+  std::unique_ptr<SceneObject> object;
+  uint32_t generation = 1;
+};
+using Slots = std::vector<Slot>;
+}  // namespace handle_detail
+
 class ObjectRef {
  public:
   ObjectRef() = default;
-  // The object, or null when it never existed or has been destroyed.
-  SceneObject* get() const;
+  // The object, or null when it never existed or has been destroyed. Reads the world's slot
+  // table here, inline: handles are followed thousands of times a step.
+  SceneObject* get() const {
+    if (!slots_ || index_ >= slots_->size()) return nullptr;
+    const handle_detail::Slot& s = (*slots_)[index_];
+    return s.generation == generation_ ? s.object.get() : nullptr;
+  }
   explicit operator bool() const { return get() != nullptr; }
   SceneObject* operator->() const { return get(); }
   bool operator==(const ObjectRef& o) const {
-    return world_ == o.world_ && index_ == o.index_ && generation_ == o.generation_;
+    return slots_ == o.slots_ && index_ == o.index_ && generation_ == o.generation_;
   }
   // True when the handle was never set (as opposed to set and then destroyed).
-  bool isUnset() const { return world_ == nullptr; }
+  bool isUnset() const { return slots_ == nullptr; }
 
  private:
   friend class World;
-  ObjectRef(World* w, uint32_t index, uint32_t generation)
-      : world_(w), index_(index), generation_(generation) {}
-  World* world_ = nullptr;
+  // Defined in world.h (only the world makes handles).
+  inline ObjectRef(World* w, uint32_t index, uint32_t generation);
+  const handle_detail::Slots* slots_ = nullptr;  // the world's, which outlives its handles
   uint32_t index_ = 0;
   uint32_t generation_ = 0;
 };
@@ -42,7 +59,9 @@ class CompRef {
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   const ObjectRef& objectRef() const { return object_; }
-  bool operator==(const CompRef& o) const { return object_ == o.object_ && component_ == o.component_; }
+  bool operator==(const CompRef& o) const {
+    return object_ == o.object_ && component_ == o.component_;
+  }
 
  private:
   ObjectRef object_;

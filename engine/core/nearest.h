@@ -35,13 +35,13 @@ SceneObject* scanNearest(World& world, std::string_view tag, const glm::vec3& fr
 // The nearest object for findNearestRemembered, found the way the world's setting says.
 template <class Filter>
 SceneObject* findNearestIn(World& world, std::string_view tag, const glm::vec3& from,
-                           Filter& filter) {
+                           Filter& filter, const TagGrid::Exclusion* exclude) {
   SceneObject* found = nullptr;
   const NearestSearch mode = world.nearestSearch();
   if (mode == NearestSearch::Scan) {
     found = scanNearest(world, tag, from, filter);
   } else if (TagGrid* grid = world.nearestGrid(tag)) {
-    found = grid->nearest(from, filter);
+    found = grid->nearest(from, filter, exclude);
     if (mode == NearestSearch::Checked) {
       SceneObject* scanned = scanNearest(world, tag, from, filter);
       world.noteNearestCheck(tag, from, scanned, found);
@@ -60,20 +60,33 @@ SceneObject* findNearestIn(World& world, std::string_view tag, const glm::vec3& 
 // result stays. Returns closest.get() (null when it never was set or its object is gone).
 template <class Filter>
 SceneObject* findNearestRemembered(World& world, std::string_view tag, const glm::vec3& from,
-                                   ObjectRef& closest, Filter&& filter) {
+                                   ObjectRef& closest, Filter&& filter,
+                                   const TagGrid::Exclusion* exclude = nullptr) {
   NearestStats& stats = world.nearestStats();
   ++stats.searches;
   SceneObject* found;
   if (world.nearestTiming()) {
     const auto start = std::chrono::steady_clock::now();
-    found = findNearestIn(world, tag, from, filter);
+    found = findNearestIn(world, tag, from, filter, exclude);
     stats.seconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   } else {
-    found = findNearestIn(world, tag, from, filter);
+    found = findNearestIn(world, tag, from, filter, exclude);
   }
   if (found) closest = found->ref();
   return closest.get();
+}
+
+// The same search, with a filter that rejects every object whose group field (`field`) holds
+// `group`: the grid skips that group's objects without asking the filter. Code that writes a
+// group field during a step calls World::nearestRegrouped on the object; writes made between
+// steps (the driver, files) are found by the first such search of the next step.
+template <class Filter>
+SceneObject* findNearestOutside(World& world, std::string_view tag, const glm::vec3& from,
+                                ObjectRef& closest, TagGrid::GroupField field,
+                                const ObjectRef& group, Filter&& filter) {
+  const TagGrid::Exclusion exclude{field, group, world.stepCount()};
+  return findNearestRemembered(world, tag, from, closest, filter, &exclude);
 }
 
 }  // namespace horde

@@ -1,15 +1,18 @@
 #include "engine/core/nearest_index.h"
 
-#include <algorithm>
 #include <cassert>
 
 namespace horde {
 
 namespace {
 
-constexpr int kMaxCells = 256;  // per axis
-constexpr float kFar = 1e6f;    // objects farther out stay out of the cells
-constexpr size_t kPerCell = 2;  // objects per cell the grid aims at
+constexpr int kMaxCells = 256;     // per axis
+constexpr float kFar = 1e6f;       // objects farther out stay out of the cells
+constexpr size_t kPerCell = 2;     // objects per cell the grid aims at
+constexpr size_t kMaxGroups = 32;  // objects of further groups share the ungrouped cells
+// How far a filed object may move, in cells, before it leaves its cell: most moves of a step
+// then only update the item, at the price of searching the drift around each ring.
+constexpr double kDriftCells = 0.5;
 
 bool placeable(bool root, const glm::vec3& p) {
   // A child's position follows its parent's moves, which the grid does not see.
@@ -23,8 +26,9 @@ void TagGrid::add(SceneObject& o) {
   assert(!t.grid_);
   t.grid_ = this;
   t.gridEntry_ = static_cast<uint32_t>(entries_.size());
-  entries_.push_back({&o, o.id(), t.localPosition(), t.parent() == nullptr, true});
-  dirty_.push_back(t.gridEntry_);
+  const glm::vec3& p = t.localPosition();
+  entries_.push_back({&o, o.id(), p, p.x, p.z, nullptr, 0, 0, t.parent() == nullptr, false});
+  markDirty(t.gridEntry_);
 }
 
 void TagGrid::remove(SceneObject& o) {
@@ -35,14 +39,36 @@ void TagGrid::remove(SceneObject& o) {
   ++removed_;
 }
 
-int TagGrid::cellX(float x) const {
-  const double c = std::floor((double(x) - originX_) * inverseCell_);
-  return static_cast<int>(std::clamp(c, 0.0, double(nx_ - 1)));
+int TagGrid::Cells::cellX(float x) const {
+  const double c = std::floor((double(x) - originX) * inverseCell);
+  return static_cast<int>(std::clamp(c, 0.0, double(nx - 1)));
 }
 
-int TagGrid::cellZ(float z) const {
-  const double c = std::floor((double(z) - originZ_) * inverseCell_);
-  return static_cast<int>(std::clamp(c, 0.0, double(nz_ - 1)));
+int TagGrid::Cells::cellZ(float z) const {
+  const double c = std::floor((double(z) - originZ) * inverseCell);
+  return static_cast<int>(std::clamp(c, 0.0, double(nz - 1)));
+}
+
+void TagGrid::setGrouping(GroupField field) {
+  if (field == groupField_) return;
+  groupField_ = field;
+  for (Entry& e : entries_) e.groupField = nullptr;
+  built_ = false;  // every entry is filed again by its group
+}
+
+void TagGrid::checkGroups(uint64_t epoch) {
+  // Group fields written by code announce it (regrouped); this catches the other writes, made
+  // between steps (the driver, files), before the first search of a step relies on the groups.
+  if (everChecked_ && epoch == checkedEpoch_) return;
+  everChecked_ = true;
+  checkedEpoch_ = epoch;
+  if (!built_) return;  // the rebuild reads every group anew
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (e.dirty || !e.object) continue;
+    const Cells& c = cells_[e.cells];
+    if (c.grouped && !(*e.groupField == c.group)) markDirty(i);
+  }
 }
 
 void TagGrid::rebuild() {
@@ -57,72 +83,106 @@ void TagGrid::rebuild() {
   entries_.resize(kept);
   removed_ = 0;
   dirty_.clear();
-  items_.clear();
   built_ = true;
 
-  double minX = 0, maxX = 0, minZ = 0, maxZ = 0;
-  size_t placed = 0;
+  // File each placeable entry by its group: the first grid holds those without one.
+  std::vector<ObjectRef>& groups = groupKeys_;
+  groups.clear();
+  for (auto& m : members_) m.clear();
+  if (members_.empty()) members_.emplace_back();
   for (uint32_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
-    const glm::vec3& p = e.position;
-    if (!placeable(e.root, p)) {
-      e.dirty = true;
-      dirty_.push_back(i);
+    if (!placeable(e.root, e.position)) {
+      markDirty(i);
       continue;
     }
-    if (placed++ == 0) {
-      minX = maxX = p.x;
-      minZ = maxZ = p.z;
-    } else {
-      minX = std::min(minX, double(p.x));
-      maxX = std::max(maxX, double(p.x));
-      minZ = std::min(minZ, double(p.z));
-      maxZ = std::max(maxZ, double(p.z));
+    e.anchorX = e.position.x;
+    e.anchorZ = e.position.z;
+    // A component added after the object joined the grid is looked for again.
+    if (groupField_ && !e.groupField) e.groupField = groupField_(*e.object);
+    size_t g = 0;
+    if (e.groupField) {
+      const ObjectRef& key = *e.groupField;
+      auto it = std::find(groups.begin(), groups.end(), key);
+      if (it != groups.end()) {
+        g = static_cast<size_t>(it - groups.begin()) + 1;
+      } else if (groups.size() < kMaxGroups) {
+        groups.push_back(key);
+        g = groups.size();
+      }
     }
+    if (members_.size() <= g) members_.resize(g + 1);
+    members_[g].push_back(i);
   }
   looseAtBuild_ = dirty_.size();
-  if (placed == 0) {
-    nx_ = nz_ = 0;
-    cellStart_.assign(1, 0);
+  cells_.resize(groups.size() + 1);
+  for (size_t g = 0; g < cells_.size(); ++g) {
+    Cells& c = cells_[g];
+    c.grouped = g > 0;
+    c.group = g > 0 ? groups[g - 1] : ObjectRef();
+    build(c, static_cast<uint16_t>(g), members_[g]);
+  }
+}
+
+void TagGrid::build(Cells& c, uint16_t index, const std::vector<uint32_t>& members) {
+  c.items.clear();
+  if (members.empty()) {
+    c.nx = c.nz = 0;
+    c.cellStart.assign(1, 0);
     return;
   }
+  double minX = entries_[members[0]].position.x, maxX = minX;
+  double minZ = entries_[members[0]].position.z, maxZ = minZ;
+  for (uint32_t i : members) {
+    const glm::vec3& p = entries_[i].position;
+    minX = std::min(minX, double(p.x));
+    maxX = std::max(maxX, double(p.x));
+    minZ = std::min(minZ, double(p.z));
+    maxZ = std::max(maxZ, double(p.z));
+  }
+  c.minX = minX;
+  c.maxX = maxX;
+  c.minZ = minZ;
+  c.maxZ = maxZ;
 
   // Square cells holding about kPerCell objects each on a uniform spread.
   const double spanX = maxX - minX, spanZ = maxZ - minZ;
-  const double cells = double(std::max<size_t>(1, placed / kPerCell));
+  const double cells = double(std::max<size_t>(1, members.size() / kPerCell));
   double cell =
       spanX > 0 && spanZ > 0 ? std::sqrt(spanX * spanZ / cells) : std::max(spanX, spanZ) / cells;
   cell = std::max({cell, spanX / (kMaxCells - 1), spanZ / (kMaxCells - 1), 1e-3});
-  originX_ = minX;
-  originZ_ = minZ;
-  cell_ = cell;
-  inverseCell_ = 1.0 / cell;
-  nx_ = std::min(kMaxCells, static_cast<int>(spanX * inverseCell_) + 1);
-  nz_ = std::min(kMaxCells, static_cast<int>(spanZ * inverseCell_) + 1);
-  // Rounding in the cell arithmetic may put an item a hair outside its cell.
-  slack_ = cell * 1e-6 +
-           (std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minZ), std::fabs(maxZ)})) * 1e-9;
+  c.originX = minX;
+  c.originZ = minZ;
+  c.cell = cell;
+  c.inverseCell = 1.0 / cell;
+  c.drift = static_cast<float>(cell * kDriftCells);
+  c.nx = std::min(kMaxCells, static_cast<int>(spanX * c.inverseCell) + 1);
+  c.nz = std::min(kMaxCells, static_cast<int>(spanZ * c.inverseCell) + 1);
+  // Rounding in the cell arithmetic may put an item a hair outside its cell, and the drift test
+  // in float a hair beyond the drift.
+  const double extent =
+      std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minZ), std::fabs(maxZ)});
+  c.slack = cell * 1e-6 + extent * 1e-6;
 
-  // Counting sort of the placed entries into the cells.
-  const size_t cellCount = static_cast<size_t>(nx_) * static_cast<size_t>(nz_);
-  cellStart_.assign(cellCount + 1, 0);
-  for (const Entry& e : entries_) {
-    if (e.dirty) continue;
-    const glm::vec3& p = e.position;
-    ++cellStart_[static_cast<size_t>(cellZ(p.z)) * nx_ + cellX(p.x) + 1];
+  // Counting sort of the members into the cells.
+  const size_t cellCount = static_cast<size_t>(c.nx) * static_cast<size_t>(c.nz);
+  c.cellStart.assign(cellCount + 1, 0);
+  for (uint32_t i : members) {
+    const glm::vec3& p = entries_[i].position;
+    ++c.cellStart[static_cast<size_t>(c.cellZ(p.z)) * c.nx + c.cellX(p.x) + 1];
   }
-  for (size_t c = 0; c < cellCount; ++c) cellStart_[c + 1] += cellStart_[c];
-  items_.resize(placed);
-  // cellStart_[c] runs ahead as items are placed, then is moved back one cell.
-  for (uint32_t i = 0; i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
-    if (e.dirty) continue;
-    const glm::vec3& p = e.position;
-    const size_t c = static_cast<size_t>(cellZ(p.z)) * nx_ + cellX(p.x);
-    items_[cellStart_[c]++] = {p, i};
+  for (size_t k = 0; k < cellCount; ++k) c.cellStart[k + 1] += c.cellStart[k];
+  c.items.resize(members.size());
+  // cellStart[k] runs ahead as items are placed, then is moved back one cell.
+  for (uint32_t i : members) {
+    Entry& e = entries_[i];
+    const size_t k = static_cast<size_t>(c.cellZ(e.position.z)) * c.nx + c.cellX(e.position.x);
+    e.cells = index;
+    e.item = c.cellStart[k]++;
+    c.items[e.item] = {e.position, i};
   }
-  for (size_t c = cellCount; c > 0; --c) cellStart_[c] = cellStart_[c - 1];
-  cellStart_[0] = 0;
+  for (size_t k = cellCount; k > 0; --k) c.cellStart[k] = c.cellStart[k - 1];
+  c.cellStart[0] = 0;
 }
 
 }  // namespace horde

@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/transform.h"
@@ -21,6 +22,8 @@ class SceneObject {
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
   ~SceneObject();
+  // Objects come and go all match long: their memory (transform included) is recycled.
+  HORDE_POOLED_NEW
 
   World& world() const { return world_; }
   // Creation serial: unique for the run, increasing in creation order (the driver's "id").
@@ -119,6 +122,13 @@ class SceneObject {
   static constexpr size_t kInlineKeys = 8;
   const void* componentKeys_[kInlineKeys] = {};  // ClassInfo::key of the first components
 };
+
+inline Transform& Component::transform() const {
+  return object_->transform();
+}
+inline World& Component::world() const {
+  return object_->world();
+}
 
 template <class T>
 CompRef<T>::CompRef(T* c) {

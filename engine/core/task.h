@@ -5,7 +5,10 @@
 //   Task Foo::blink() { co_await waitSeconds(3); ...; co_await nextFrame(); }
 //   startTask(blink());
 #include <coroutine>
+#include <cstddef>
 #include <utility>
+
+#include "engine/core/block_pool.h"
 
 namespace horde {
 
@@ -19,12 +22,17 @@ class Task {
     World* world = nullptr;
     WaitKind waitKind = WaitKind::None;
     double waitSeconds = 0;
-    Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    Task get_return_object() {
+      return Task(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     // Suspended at birth: the owner's startTask() binds it to the world, then runs it.
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Sequence frames are made and ended all match long: their memory is recycled.
+    static void* operator new(std::size_t n) { return pooledAllocate(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { pooledRelease(p, n); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -65,10 +73,16 @@ struct Wait {
 };
 
 // Waits `seconds` of game time (scaled; stands still while the time scale is 0).
-inline Wait waitSeconds(double seconds) { return {WaitKind::Seconds, seconds}; }
+inline Wait waitSeconds(double seconds) {
+  return {WaitKind::Seconds, seconds};
+}
 // Waits until the next frame's timed-sequence phase.
-inline Wait nextFrame() { return {WaitKind::NextFrame}; }
+inline Wait nextFrame() {
+  return {WaitKind::NextFrame};
+}
 // Waits until after the next physics step's hooks.
-inline Wait nextStep() { return {WaitKind::NextStep}; }
+inline Wait nextStep() {
+  return {WaitKind::NextStep};
+}
 
 }  // namespace horde

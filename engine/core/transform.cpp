@@ -41,6 +41,7 @@ glm::vec3 Transform::localEulerAngles() const {
 }
 void Transform::setLocalEulerAngles(const glm::vec3& d) {
   localRotation_ = quatFromEuler(d);
+  worldKept_ = false;
 }
 
 glm::mat4 Transform::localMatrix() const {
@@ -49,9 +50,26 @@ glm::mat4 Transform::localMatrix() const {
   return glm::scale(m, localScale_);
 }
 
+const glm::mat4& Transform::worldMatrix() const {
+  // The parent first: bringing it up to date is what may give it a new serial.
+  if (parent_) {
+    const glm::mat4& above = parent_->worldMatrix();
+    if (worldKept_ && worldParent_ == parent_ && worldParentSerial_ == parent_->worldSerial_)
+      return world_;
+    world_ = above * localMatrix();
+    worldParentSerial_ = parent_->worldSerial_;
+  } else {
+    if (worldKept_ && worldParent_ == nullptr) return world_;
+    world_ = localMatrix();
+  }
+  worldParent_ = parent_;
+  worldKept_ = true;
+  ++worldSerial_;
+  return world_;
+}
+
 glm::mat4 Transform::localToWorld() const {
-  Transform* p = parent();
-  return p ? p->localToWorld() * localMatrix() : localMatrix();
+  return worldMatrix();
 }
 
 glm::mat4 Transform::worldToLocal() const {
@@ -59,7 +77,7 @@ glm::mat4 Transform::worldToLocal() const {
 }
 
 glm::vec3 Transform::positionUnderParent() const {
-  return glm::vec3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f));
+  return glm::vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1.0f));
 }
 
 void Transform::noteMoved() {
@@ -69,6 +87,7 @@ void Transform::noteMoved() {
 void Transform::setPosition(const glm::vec3& world) {
   Transform* p = parent();
   localPosition_ = p ? glm::vec3(p->worldToLocal() * glm::vec4(world, 1.0f)) : world;
+  worldKept_ = false;
   if (grid_) noteMoved();
 }
 
@@ -79,6 +98,7 @@ glm::quat Transform::rotationUnderParent() const {
 void Transform::setRotation(const glm::quat& world) {
   Transform* p = parent();
   localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+  worldKept_ = false;
 }
 
 glm::vec3 Transform::eulerAngles() const {
@@ -157,6 +177,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     setRotation(rot);
     const glm::vec3 ps = np ? np->transform_.lossyScale() : glm::vec3(1.0f);
     localScale_ = {safeDiv(scale.x, ps.x), safeDiv(scale.y, ps.y), safeDiv(scale.z, ps.z)};
+    worldKept_ = false;
   }
   owner_.refreshActive(np ? np->activeInHierarchy_ : true);
   // Under a parent that is going away: goes with it, as a child created there would.

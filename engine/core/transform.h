@@ -27,10 +27,17 @@ class Transform {
   const glm::vec3& localScale() const { return localScale_; }
   void setLocalPosition(const glm::vec3& p) {
     localPosition_ = p;
+    worldKept_ = false;
     if (grid_) noteMoved();
   }
-  void setLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
-  void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void setLocalRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(q);
+    worldKept_ = false;
+  }
+  void setLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    worldKept_ = false;
+  }
   // Euler angles in degrees (x pitch, y yaw, z roll), applied in the order z, x, y.
   glm::vec3 localEulerAngles() const;
   void setLocalEulerAngles(const glm::vec3& degrees);
@@ -72,6 +79,8 @@ class Transform {
   void noteMoved();
   glm::vec3 positionUnderParent() const;
   glm::quat rotationUnderParent() const;
+  // localToWorld, remade only when this transform, its parent or an ancestor has changed.
+  const glm::mat4& worldMatrix() const;
 
   SceneObject& owner_;
   Transform* parent_ = nullptr;  // the parent object's transform (kept with SceneObject's)
@@ -80,6 +89,14 @@ class Transform {
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+  // The last localToWorld: children read their parent's many times a step while it stands
+  // still. Valid while worldKept_, the parent is worldParent_ and the parent's matrix is still
+  // the one numbered worldParentSerial_ (each remake gets the next worldSerial_).
+  mutable bool worldKept_ = false;
+  mutable const Transform* worldParent_ = nullptr;
+  mutable uint64_t worldSerial_ = 0;
+  mutable uint64_t worldParentSerial_ = 0;
+  mutable glm::mat4 world_{1.0f};
 };
 
 // Euler helpers shared by transforms, scene files and the driver (degrees, order z, x, y).

@@ -9,9 +9,47 @@
 
 namespace horde {
 
-SceneObject* ObjectRef::get() const {
-  return world_ ? world_->resolve(index_, generation_) : nullptr;
-}
+namespace {
+// A set of pointers that may say "maybe" for one it does not hold but never "no" for one it
+// holds, kept in a few cache lines: long sweeps look up only the entries it flags.
+class PointerSieve {
+ public:
+  void add(const void* p) {
+    const uint32_t b = bit(p);
+    words_[b >> 6] |= uint64_t{1} << (b & 63);
+  }
+  bool mayHold(const void* p) const {
+    const uint32_t b = bit(p);
+    return (words_[b >> 6] >> (b & 63)) & 1;
+  }
+
+ private:
+  static constexpr int kBits = 12;
+  static uint32_t bit(const void* p) {
+    const uint64_t a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) >> 4;
+    return static_cast<uint32_t>((a * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
+  }
+  uint64_t words_[(1u << kBits) / 64] = {};
+};
+
+// One level of a scratch stack used by nested calls: taken on entry, handed back on exit.
+template <class T>
+class ScratchLevel {
+ public:
+  ScratchLevel(std::deque<T>& levels, size_t& depth) : depth_(depth) {
+    if (depth_ == levels.size()) levels.emplace_back();
+    item_ = &levels[depth_++];
+  }
+  ~ScratchLevel() { --depth_; }
+  ScratchLevel(const ScratchLevel&) = delete;
+  ScratchLevel& operator=(const ScratchLevel&) = delete;
+  T* operator->() const { return item_; }
+
+ private:
+  size_t& depth_;
+  T* item_;
+};
+}  // namespace
 
 World::World(WorldDef def) : def_(def), random_(def.seed) {
   log_.setEcho(def.echoLog);
@@ -64,7 +102,8 @@ void World::setTimeScale(double s) {
 
 // ---- objects ---------------------------------------------------------------------------
 
-SceneObject& World::newObject(std::string name, SceneObject* parent, bool asTemplate) {
+SceneObject& World::newObject(std::string name, SceneObject* parent, bool asTemplate,
+                              const std::string* tag, size_t components, size_t children) {
   const bool tmpl = asTemplate || (parent && parent->template_);
   uint32_t index;
   if (!freeSlots_.empty()) {
@@ -77,8 +116,11 @@ SceneObject& World::newObject(std::string name, SceneObject* parent, bool asTemp
   Slot& slot = slots_[index];
   slot.object.reset(new SceneObject(*this, nextId_++, std::move(name)));
   SceneObject* o = slot.object.get();
+  o->components_ = spareComponentLists_.take(components);
+  o->children_ = spareChildLists_.take(children);
   o->self_ = ObjectRef(this, index, slot.generation);
   o->template_ = tmpl;
+  if (tag) o->tag_ = *tag;  // listed under its own tag at once, not moved there afterwards
   if (parent) {
     o->parent_ = parent;
     o->transform_.parent_ = &parent->transform_;
@@ -136,10 +178,13 @@ void World::onActivated(SceneObject& o) {
 void World::commitBatch() {
   assert(batchDepth_ > 0);
   if (--batchDepth_ > 0) return;
-  std::vector<SceneObject*> built = std::move(batch_);
-  batch_.clear();
-  std::vector<ObjectRef> refs;
-  refs.reserve(built.size());
+  // Created hooks may build more batches: this level's lists are its own.
+  ScratchLevel<CommitScratch> scratch(commitScratch_, commitDepth_);
+  std::vector<SceneObject*>& built = scratch->built;
+  built.clear();
+  built.swap(batch_);  // the next batch fills the buffer this one leaves
+  std::vector<ObjectRef>& refs = scratch->refs;
+  refs.clear();
   for (SceneObject* o : built) refs.push_back(o->ref());
   // A created hook may destroy or deactivate objects later in the batch: re-check each one.
   for (const ObjectRef& r : refs) {
@@ -173,33 +218,49 @@ void World::abandonBatch() {
 
 SceneObject& World::instantiate(const SceneObject& source, SceneObject* parent) {
   beginBatch();
-  std::unordered_map<const SceneObject*, SceneObject*> map;
-  std::vector<std::pair<const SceneObject*, SceneObject*>> order;
+  ScratchLevel<CopyScratch> scratch(copyScratch_, copyDepth_);
+  CopyPairs& order = scratch->order;
+  order.clear();
   auto copy = [&](auto& self, const SceneObject& s, SceneObject* p) -> SceneObject& {
-    // The children as they are before this copy: it may be placed under the source itself.
-    const std::vector<SceneObject*> children = s.children_;
-    SceneObject& o = newObject(s.name_, p, false);
-    o.setTag(s.tag_);
+    // Only the children the source has now (copying only ever appends to a child list): the
+    // copy may be placed under the source itself.
+    const size_t childCount = s.children_.size();
+    SceneObject& o = newObject(s.name_, p, false, &s.tag_, s.components_.size(), childCount);
     o.activeSelf_ = s.activeSelf_;
     o.activeInHierarchy_ = s.activeSelf_ && (p ? p->activeInHierarchy_ : true);
     o.transform_.setLocalPosition(s.transform_.localPosition());
     o.transform_.setLocalRotation(s.transform_.localRotation());
     o.transform_.setLocalScale(s.transform_.localScale());
-    map[&s] = &o;
     order.emplace_back(&s, &o);
     o.components_.reserve(s.components_.size());  // one allocation, not one per doubling
     for (const auto& c : s.components_) o.attach(c->info_->clone(*c), *c->info_);
-    for (const SceneObject* ch : children) self(self, *ch, &o);
+    for (size_t i = 0; i < childCount; ++i) self(self, *s.children_[i], &o);
     return o;
   };
   SceneObject& root = copy(copy, source, parent);
 
+  // Sorted by source, then by copy serial: a source met twice maps to its latest copy.
+  CopyPairs& bySource = scratch->bySource;
+  bySource.assign(order.begin(), order.end());
+  const auto bySourceLess = [](const auto& a, const auto& b) {
+    return std::less<const SceneObject*>{}(a.first, b.first);
+  };
+  std::sort(bySource.begin(), bySource.end(), [&](const auto& a, const auto& b) {
+    return bySourceLess(a, b) || (a.first == b.first && a.second->id_ < b.second->id_);
+  });
+  auto copyOf = [&](const SceneObject* s) -> SceneObject* {
+    auto it =
+        std::upper_bound(bySource.begin(), bySource.end(),
+                         std::pair<const SceneObject*, SceneObject*>{s, nullptr}, bySourceLess);
+    return it != bySource.begin() && std::prev(it)->first == s ? std::prev(it)->second : nullptr;
+  };
+
   // References into the copied tree now point at the copies.
   auto remap = [&](auto& self, Value& v) -> bool {
     if (v.is<ObjectRef>()) {
-      auto it = map.find(v.as<ObjectRef>().get());
-      if (it == map.end()) return false;
-      v = it->second->ref();
+      SceneObject* copied = copyOf(v.as<ObjectRef>().get());
+      if (!copied) return false;
+      v = copied->ref();
       return true;
     }
     if (v.is<ValueList>()) {
@@ -285,7 +346,13 @@ void World::destroyNow(SceneObject& o) {
   const uint32_t index = o.self_.index_;
   Slot& slot = slots_[index];
   ++slot.generation;
-  slot.object.reset();
+  std::unique_ptr<SceneObject> gone(slot.object.release());
+  // The components go first, as they would in the object's destructor; the emptied lists keep
+  // their buffers for the next objects made.
+  gone->components_.clear();
+  spareComponentLists_.give(std::move(gone->components_));
+  spareChildLists_.give(std::move(gone->children_));
+  gone.reset();
   freeSlots_.push_back(index);
 }
 
@@ -304,18 +371,35 @@ void World::endOfFrameDestruction() {
     // Only the hook lists that hold one of the dead components need filtering.
     uint32_t deadHooks = 0;
     bool deadQueued = false;
+    // The sweeps below visit long lists (every sequence, every hooked component) for the few
+    // entries this round ends; sieves of those entries spare a visit to each of the others.
+    PointerSieve deadStarted, destroyingOwners;
     for (SceneObject* o : batch)
       for (auto& c : o->components_) {
         c->dead_ = true;
-        if (c->started_) deadHooks |= c->info_->hooks;
+        if (c->started_) {
+          deadHooks |= c->info_->hooks;
+          deadStarted.add(c.get());
+        }
         deadQueued |= c->startQueued_;
       }
+    // Live objects being destroyed are this round's and those its hooks marked: the pending
+    // list, which grows if a sequence's frame destroys more as it unwinds.
+    for (SceneObject* o : batch) destroyingOwners.add(o);
+    size_t sieved = 0;
+    auto sievePending = [&] {
+      for (; sieved < pendingDestroy_.size(); ++sieved)
+        destroyingOwners.add(pendingDestroy_[sieved]);
+    };
+    sievePending();
     // A sequence's frame may touch its component as it unwinds: end it before the object goes.
     for (auto& t : tasks_) {
+      if (!t.handle) continue;
       SceneObject* owner = t.owner.get();
-      if (t.handle && owner && owner->destroying_) {
+      if (owner && destroyingOwners.mayHold(owner) && owner->destroying_) {
         t.handle.destroy();
         t.handle = {};
+        sievePending();
       }
     }
     auto dead = [](Component* c) { return c == nullptr || c->dead_; };
@@ -324,8 +408,12 @@ void World::endOfFrameDestruction() {
         {kHookUpdate, &updateHooks_},
         {kHookLateUpdate, &lateHooks_},
         {kHookGui, &guiHooks_}};
+    // A hook list holds started components only, and each dead one leaves in the round it died.
     for (auto [bit, list] : hookLists)
-      if (deadHooks & bit) std::erase_if(*list, dead);
+      if (deadHooks & bit) {
+        std::erase_if(*list, [&](Component* c) { return deadStarted.mayHold(c) && c->dead_; });
+        assert(std::none_of(list->begin(), list->end(), dead));
+      }
     if (deadQueued) std::erase_if(pendingStart_, dead);
     for (SceneObject* o : batch)
       if (o->parent_ && !o->parent_->destroying_) {
@@ -335,6 +423,11 @@ void World::endOfFrameDestruction() {
         o->transform_.parent_ = nullptr;
       }
     for (SceneObject* o : batch) destroyNow(*o);
+    // The list's buffer serves the next frame's destroys.
+    if (pendingDestroy_.empty()) {
+      batch.clear();
+      pendingDestroy_.swap(batch);
+    }
   }
   // Sequences and delayed calls of gone objects end with them.
   if (!destroyedSinceSweep_) return;
@@ -381,6 +474,10 @@ TagGrid* World::nearestGrid(std::string_view tag) {
   auto grid = std::make_unique<TagGrid>();
   for (SceneObject* o : list->second) grid->add(*o);
   return grids_.emplace(std::string(tag), std::move(grid)).first->second.get();
+}
+
+void World::nearestRegrouped(SceneObject& o) {
+  if (TagGrid* grid = o.transform_.grid_) grid->regrouped(o.transform_.gridEntry_);
 }
 
 void World::noteNearestCheck(std::string_view tag, const glm::vec3& from,
@@ -797,9 +894,15 @@ void World::runHooks(uint32_t bit, void (Component::*hook)()) {
       break;
   }
   // Hook lists only change in flushStarts and at the end of the frame, never during this loop.
+  // Each hook lands on a component and an object the previous ones did not touch: they are
+  // fetched a few hooks ahead (the object once its component has arrived).
+  constexpr size_t kComponentsAhead = 8, kObjectsAhead = 4;
   const size_t n = list->size();
+  Component* const* hooked = list->data();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = (*list)[i];
+    if (i + kComponentsAhead < n) __builtin_prefetch(hooked[i + kComponentsAhead]);
+    if (i + kObjectsAhead < n) __builtin_prefetch(hooked[i + kObjectsAhead]->object_);
+    Component* c = hooked[i];
     if (c->enabled_ && c->object_->activeInHierarchy_) (c->*hook)();
   }
 }

@@ -13,6 +13,8 @@
 //   6. onLateUpdate hooks
 //   7. draw systems and onGui hooks
 //   8. end-of-frame destruction (onDestroyed), then a requested or released scene switch
+#include <algorithm>
+#include <bit>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -152,6 +154,8 @@ class World {
   // The grid of a tag, made at its first search; null for a tag with too few objects to pay
   // for one (those are walked).
   TagGrid* nearestGrid(std::string_view tag);
+  // The object's group field (see findNearestOutside) was just written.
+  void nearestRegrouped(SceneObject& o);
   // Notes a search run both ways; a differing answer is a mismatch and an error line.
   void noteNearestCheck(std::string_view tag, const glm::vec3& from, const SceneObject* scanned,
                         const SceneObject* indexed);
@@ -217,10 +221,8 @@ class World {
 
  private:
   friend class SceneObject;
-  struct Slot {
-    std::unique_ptr<SceneObject> object;
-    uint32_t generation = 1;
-  };
+  friend class ObjectRef;
+  using Slot = handle_detail::Slot;
   struct TaskEntry {
     Task::Handle handle;
     ObjectRef owner;
@@ -239,7 +241,11 @@ class World {
     std::string object, op, arg;
   };
 
-  SceneObject& newObject(std::string name, SceneObject* parent, bool asTemplate);
+  // `tag` (if given) is the object's from the start; the counts are the components and children
+  // it will get, for lists of that size left by destroyed objects.
+  SceneObject& newObject(std::string name, SceneObject* parent, bool asTemplate,
+                         const std::string* tag = nullptr, size_t components = 0,
+                         size_t children = 0);
   double stepTimeOf(uint64_t step) const;
   void onActivated(SceneObject& o);
   void runCreated(Component& c);
@@ -291,12 +297,60 @@ class World {
   mutable std::deque<std::vector<SceneObject*>> scratch_;  // forEachWithTag's copies
   mutable size_t scratchDepth_ = 0;
   std::vector<SceneObject*> batch_;
+  // instantiate's and commitBatch's working lists, one set per nesting level (in a deque, so
+  // inner levels never move outer ones), reused so that a warmed-up copy allocates none.
+  using CopyPairs = std::vector<std::pair<const SceneObject*, SceneObject*>>;
+  struct CopyScratch {
+    CopyPairs order;     // (source, copy) in creation order
+    CopyPairs bySource;  // the same, sorted by source for the reference remap
+  };
+  struct CommitScratch {
+    std::vector<SceneObject*> built;
+    std::vector<ObjectRef> refs;
+  };
+  std::deque<CopyScratch> copyScratch_;
+  size_t copyDepth_ = 0;
+  std::deque<CommitScratch> commitScratch_;
+  size_t commitDepth_ = 0;
+  // Emptied lists of destroyed objects, kept by capacity (powers of two) for new objects.
+  template <class T>
+  class SpareLists {
+   public:
+    // An empty list with room for `n`: a kept one, or a fresh one if none is large enough.
+    std::vector<T> take(size_t n) {
+      if (n == 0) return {};
+      for (size_t b = bucketOf(n); b < kBuckets; ++b)
+        if (!buckets_[b].empty() && buckets_[b].back().capacity() >= n) {
+          std::vector<T> list = std::move(buckets_[b].back());
+          buckets_[b].pop_back();
+          return list;
+        }
+      return {};
+    }
+    void give(std::vector<T>&& list) {
+      list.clear();
+      if (list.capacity() == 0) return;
+      auto& bucket = buckets_[bucketOf(list.capacity())];
+      if (bucket.size() < kKeptPerBucket) bucket.push_back(std::move(list));
+    }
+
+   private:
+    static constexpr size_t kBuckets = 12, kKeptPerBucket = 8192;
+    static size_t bucketOf(size_t capacity) {
+      return std::min<size_t>(std::bit_width(capacity) - 1, kBuckets - 1);
+    }
+    std::vector<std::vector<T>> buckets_[kBuckets];
+  };
+  SpareLists<std::unique_ptr<Component>> spareComponentLists_;
+  SpareLists<SceneObject*> spareChildLists_;
 
   std::vector<Component*> pendingStart_;
   // Started components with the hook, in start order.
   std::vector<Component*> stepHooks_, updateHooks_, lateHooks_, guiHooks_;
 
-  std::deque<TaskEntry> tasks_;
+  // A deque: entries stay put while a resumed sequence starts another. Its blocks are pooled,
+  // as it gives them back whenever sequences end.
+  std::deque<TaskEntry, PoolAllocator<TaskEntry>> tasks_;
   std::vector<InvokeEntry> invokes_;
   std::vector<InvokeEntry> dueInvokes_;  // the ones being called right now
   uint64_t invokeSeq_ = 0;
@@ -329,5 +383,8 @@ T& SceneObject::addComponent() {
                            " is not registered");
   return static_cast<T&>(world_.addComponent(*this, *info));
 }
+
+inline ObjectRef::ObjectRef(World* w, uint32_t index, uint32_t generation)
+    : slots_(&w->slots_), index_(index), generation_(generation) {}
 
 }  // namespace horde

@@ -114,6 +114,7 @@ void player::createZombie() {
     return;
   }
   z->target = object().ref();
+  w.nearestRegrouped(copy);
   if (MeshRenderer* body = z->body.get()) body->material().setMainTexture(zombieColor);
   z->isPlayer = true;
   z->zombieObj = zombieObj;

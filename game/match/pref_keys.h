@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,20 @@ inline constexpr std::string_view kAllDay = "AllDay";
 std::string zombieLifeLevelKey(int kind);
 // Key of the attack upgrade level of zombie kind `kind` (>= 0), e.g. "zombieAtkLevel12".
 std::string zombieAtkLevelKey(int kind);
+
+// A per-kind key spelled in place, without the heap: every zombie reads its kind's levels when
+// it starts.
+class KindKey {
+ public:
+  KindKey(std::string_view prefix, int kind);
+  std::string_view view() const { return {text_, size_}; }
+
+ private:
+  char text_[48];
+  std::size_t size_ = 0;
+};
+KindKey zombieLifeLevelKeyText(int kind);
+KindKey zombieAtkLevelKeyText(int kind);
 
 // The saved level; a fresh or broken save is set to level 1 and reads as 1.
 int readLevel(PreferenceStore& store);

@@ -24,11 +24,11 @@ int storedInt(PreferenceStore& store, std::string_view key, Log& log) {
   return 0;
 }
 
-int clampUpgrade(PreferenceStore& store, const std::string& key, Log& log) {
+int clampUpgrade(PreferenceStore& store, std::string_view key, Log& log) {
   const int v = storedInt(store, key, log);
   if (v >= 0 && v <= kMaxUpgradeLevel) return v;
   const int clamped = std::clamp(v, 0, kMaxUpgradeLevel);
-  log.error("saved \"" + key + "\" is " + std::to_string(v) + ", outside 0.." +
+  log.error("saved \"" + std::string(key) + "\" is " + std::to_string(v) + ", outside 0.." +
             std::to_string(kMaxUpgradeLevel) + "; using " + std::to_string(clamped));
   return clamped;
 }
@@ -72,15 +72,15 @@ void addStoredCoin(PreferenceStore& store, int num, Log& log) {
 }
 
 int readSpeedLevel(PreferenceStore& store, Log& log) {
-  return clampUpgrade(store, std::string(kSpeedLevel), log);
+  return clampUpgrade(store, kSpeedLevel, log);
 }
 
 int readLifeLevel(PreferenceStore& store, int kind, Log& log) {
-  return clampUpgrade(store, zombieLifeLevelKey(kind), log);
+  return clampUpgrade(store, zombieLifeLevelKeyText(kind).view(), log);
 }
 
 int readAtkLevel(PreferenceStore& store, int kind, Log& log) {
-  return clampUpgrade(store, zombieAtkLevelKey(kind), log);
+  return clampUpgrade(store, zombieAtkLevelKeyText(kind).view(), log);
 }
 
 }  // namespace horde::prefs

@@ -6,12 +6,11 @@
 namespace horde {
 
 void soundResources::play(std::string str) {
-  std::string path = "sounds/" + str;
+  // Spelled in the field's own buffer, so a sound builds no new text.
+  clip.assign("sounds/");
+  clip += str;
   AudioSystem* audio = world().service<AudioSystem>();
-  if (audio && audio->clip(path))
-    clip = std::move(path);
-  else
-    clip.clear();
+  if (!audio || !audio->clip(clip)) clip.clear();
   PlayAudioClip();
 }
 

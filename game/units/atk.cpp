@@ -90,12 +90,22 @@ Task atk::waitkuangbao() {
   if (SceneObject* fx = kuangbaoFX.get()) world().destroy(*fx);
 }
 
+namespace {
+
+// A zombie's horde, by which the search skips the shooter's own horde.
+const ObjectRef* hordeOf(const SceneObject& o) {
+  const zombie* z = o.getComponent<zombie>();
+  return z ? &z->target : nullptr;
+}
+
+}  // namespace
+
 SceneObject* atk::FindClosestEnemy() {
-  return findNearestRemembered(world(), "zombie", object().transform().position(), closest,
-                               [this](SceneObject& o) {
-                                 const zombie* z = o.getComponent<zombie>();
-                                 return z && !(z->target == target) && !z->recoverDO && !z->dieDO;
-                               });
+  return findNearestOutside(world(), "zombie", object().transform().position(), closest, hordeOf,
+                            target, [this](SceneObject& o) {
+                              const zombie* z = o.getComponent<zombie>();
+                              return z && !(z->target == target) && !z->recoverDO && !z->dieDO;
+                            });
 }
 
 void atk::onStep() {

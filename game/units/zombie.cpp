@@ -130,6 +130,9 @@ void zombie::pickTargetPoint() {
 
 void zombie::onStep() {
   if (dieDO || recoverDO) return;
+  // The controller is reached last, in memory no other zombie shares: fetch it from the start.
+  ControllerPetZoo* controller = cpz.get();
+  if (controller) __builtin_prefetch(controller);
   World& w = world();
   const glm::vec3 now = object().transform().position();
   const glm::vec3 moved = now - pos;
@@ -141,7 +144,7 @@ void zombie::onStep() {
     pickTargetPoint();
   }
   if (SceneObject* point = targetPoint.get())
-    if (ControllerPetZoo* c = cpz.get()) c->SetDestination(point->transform().position());
+    if (controller) controller->SetDestination(point->transform().position());
 }
 
 void zombie::onTriggerEnter(Component& otherCollider) {
@@ -157,6 +160,7 @@ void zombie::onTriggerEnter(Component& otherCollider) {
   if (z->recoverDO) {
     if (!target.get()) return;  // no horde to take it into
     z->target = target;
+    world().nearestRegrouped(other);
     z->recoverByOtherZombie();
     return;
   }
@@ -201,6 +205,7 @@ void zombie::bite(SceneObject& civilian) {
     return;
   }
   recruit->target = target;
+  w.nearestRegrouped(risen);
   recruit->zombieObj = zombieObj;
   SceneObject* horde = target.get();
   if (!horde) return;
@@ -273,6 +278,7 @@ void zombie::zombieHit(float atkCount2, ObjectRef targetObj) {
     }
   }
   target = {};
+  w.nearestRegrouped(object());
   if (ControllerPetZoo* c = cpz.get()) c->SetDestination(here);
   if (w.random().range(0, 100) >= kVanishPercent) {
     if (Animator* a = ani.get()) a->setTrigger("die");

@@ -84,6 +84,7 @@ void enemy::createZombies() {
       continue;
     }
     z->target = object().ref();
+    world().nearestRegrouped(copy);
     if (!zombieColor.empty()) {
       if (MeshRenderer* body = z->body.get()) body->material().setMainTexture(zombieColor);
     }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "engine/data/load_error.h"
 #include "engine/data/scene_files.h"
@@ -371,6 +373,40 @@ TEST_F(AnimTest, ChangingTheControllerRebinds) {
   a.controller = "other";
   EXPECT_EQ(a.stateName(), "pose");
   EXPECT_FALSE(a.hasParameter("run"));
+}
+
+// Parameters beyond the few an animator holds in itself live elsewhere: every value is kept
+// apart and read by the transitions, in either place, also after rebinding between the two.
+TEST_F(AnimTest, ManyParametersKeepTheirValuesAcrossRebinds) {
+  constexpr int kMany = 12;
+  std::string params;
+  for (int i = 0; i < kMany; ++i)
+    params += std::string(i ? "," : "") + R"({"name": "p)" + std::to_string(i) +
+              R"(", "type": "int", "default": )" + std::to_string(i * 10) + "}";
+  const std::string many = R"({"parameters": [)" + params + R"(],
+    "states": [{"name": "idle", "clip": {"length": 1, "loop": true}},
+               {"name": "last", "clip": {"length": 1, "loop": true}}],
+    "transitions": [{"from": "idle", "to": "last",
+                     "conditions": [{"parameter": "p11", "mode": "equals", "value": 7}]}]})";
+  anim->addText("many", many);
+  Animator& a = animated(kUnit);
+  for (const char* controller : {"many", "test", "many"}) {
+    a.controller = controller;
+    EXPECT_EQ(a.stateName(), "idle") << controller;
+    if (std::string_view(controller) == "test") {
+      EXPECT_EQ(a.getInteger("kind"), 3);
+      a.setBool("run", true);
+      frames(1);
+      EXPECT_EQ(a.stateName(), "walk");
+      continue;
+    }
+    for (int i = 0; i < kMany; ++i)
+      EXPECT_EQ(a.getInteger("p" + std::to_string(i)), i * 10) << controller << " p" << i;
+    for (int i = 0; i < kMany; ++i) a.setInteger("p" + std::to_string(i), i == 11 ? 7 : -i);
+    for (int i = 0; i < kMany - 1; ++i) EXPECT_EQ(a.getInteger("p" + std::to_string(i)), -i);
+    frames(1);
+    EXPECT_EQ(a.stateName(), "last") << controller;
+  }
 }
 
 TEST_F(AnimTest, MissingControllerIsAnErrorLineAndTheAnimatorStaysInert) {

@@ -200,16 +200,45 @@ TEST_F(AudioTest, VolumeOutsideItsRangeIsReportedAndClamped) {
   EXPECT_EQ(calls.back(), "play 1 sounds/bite 1");
 }
 
-TEST_F(AudioTest, HistoryKeepsTheNewestPlays) {
-  audio->setHistoryLimit(2);
+TEST_F(AudioTest, HistoryKeepsTheNewestPlaysOldestFirst) {
+  // Plays at 0.0, 0.1, 0.2, ...; the history limit changes between rounds of plays.
+  const struct {
+    const char* what;
+    size_t limit;
+    int plays;
+    std::vector<double> kept;  // times of the plays kept, oldest first
+  } rounds[] = {
+      {"below the limit", 4, 3, {0.0, 0.1, 0.2}},
+      {"over it, wrapping round", 4, 6, {0.5, 0.6, 0.7, 0.8}},
+      {"a lower limit drops the oldest", 2, 0, {0.7, 0.8}},
+      {"and is kept to", 2, 3, {1.0, 1.1}},
+      {"a higher one lets it grow again", 5, 4, {1.1, 1.2, 1.3, 1.4, 1.5}},
+      {"0 keeps none", 0, 2, {}},
+      {"and refills from empty", 3, 1, {1.8}},
+  };
   AudioSource& s = source("a", "sounds/bite");
-  for (int i = 0; i < 5; ++i) {
-    s.play();
-    frames(1);
+  uint64_t played = 0;
+  for (const auto& r : rounds) {
+    audio->setHistoryLimit(r.limit);
+    for (int i = 0; i < r.plays; ++i) {
+      s.play();
+      frames(1);
+    }
+    played += static_cast<uint64_t>(r.plays);
+    std::vector<double> times;
+    for (size_t i = 0; i < audio->plays().size(); ++i) times.push_back(audio->plays()[i].time);
+    ASSERT_EQ(times.size(), r.kept.size()) << r.what;
+    for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], r.kept[i], 1e-9) << r.what;
+    if (!times.empty()) {
+      EXPECT_EQ(audio->plays().front().object, "a") << r.what;
+    }
+    EXPECT_EQ(audio->playCount(), played) << r.what;
   }
-  ASSERT_EQ(audio->plays().size(), 2u);
-  EXPECT_DOUBLE_EQ(audio->plays().back().time, 0.4);
-  EXPECT_EQ(audio->playCount(), 5u);
+  audio->clearPlays();
+  EXPECT_TRUE(audio->plays().empty());
+  s.play();
+  ASSERT_EQ(audio->plays().size(), 1u);
+  EXPECT_EQ(audio->plays().back().clip, "sounds/bite");
 }
 
 TEST_F(AudioTest, ClipsComeFromWavHeadersOrMetadata) {

@@ -129,6 +129,38 @@ TEST_F(Templates, CopyPlacedUnderItsOwnSourceCopiesTheTreeOnce) {
   EXPECT_EQ(live.children().size(), 3u);
 }
 
+// Makes a copy of the "units/ghost" template under its object when created.
+struct Spawner : Component {
+  static void describe(ClassBuilder<Spawner>&) {}
+  void onCreated() override {
+    note(object().name() + ".spawner");
+    if (SceneObject* ghost = world().findTemplate("units/ghost"))
+      world().instantiate(*ghost, &object());
+  }
+};
+
+TEST_F(Templates, CreatedHooksThatMakeCopiesLeaveTheOuterCopyWhole) {
+  world.classes().add<Spawner>("Spawner");
+  world.createTemplate("units/ghost").addComponent<Recorder>();
+  SceneObject& pack = world.createTemplate("units/pack");
+  SceneObject& a = world.createObject("a", &pack);
+  SceneObject& b = world.createObject("b", &pack);
+  pack.addComponent<Spawner>();
+  pack.addComponent<Recorder>();
+  a.addComponent<Spawner>();
+  a.addComponent<Recorder>();
+  b.addComponent<Recorder>();
+  SceneObject& copy = world.instantiate(pack, {1, 0, 0}, glm::quat(1, 0, 0, 0));
+  // Each nested copy is made and created inside the outer one's hooks; the outer copy's own
+  // objects all still get theirs, in order.
+  EXPECT_THAT(journal(), ElementsAre("pack.spawner", "ghost.created", "pack.created", "a.spawner",
+                                     "ghost.created", "a.created", "b.created"));
+  ASSERT_EQ(copy.children().size(), 3u);
+  EXPECT_EQ(copy.children()[2]->name(), "ghost");
+  ASSERT_NE(copy.findChild("a"), nullptr);
+  EXPECT_EQ(copy.findChild("a")->children().size(), 1u);
+}
+
 TEST_F(Templates, DelayedDestroyFollowsGameTime) {
   SceneObject& copy = world.instantiate(*tmpl);
   const ObjectRef ref = copy.ref();

@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/core/core_test_support.h"
 
 namespace horde::test {
@@ -208,6 +211,39 @@ TEST_F(Lifecycle, DestroyFromADestroyedHookTakesEffectInTheSameFrame) {
   EXPECT_EQ(world.objectCount(), 0u);
 }
 
+// The end of frame filters its long hook lists by the components a round ends: among many
+// hooked objects, exactly the destroyed ones (and those their destroyed hooks take along) stop
+// getting hooks, and the others keep theirs, in order.
+TEST_F(Lifecycle, DestroyingSomeOfManyObjectsEndsExactlyTheirHooks) {
+  world.classes().add<Chain>("Chain");
+  constexpr int kObjects = 600;
+  std::vector<SceneObject*> objects;
+  for (int i = 0; i < kObjects; ++i) {
+    objects.push_back(&world.createObject("o" + std::to_string(i)));
+    objects.back()->addComponent<Recorder>();
+  }
+  std::vector<bool> gone(kObjects);
+  for (int i = 0; i + 3 < kObjects; i += 7) {
+    objects[i]->addComponent<Chain>().next = objects[i + 3]->ref();
+    gone[i] = gone[i + 3] = true;
+  }
+  frames(2);  // every component started
+  for (int i = 0; i + 3 < kObjects; i += 7) world.destroy(*objects[i]);
+  frames(1);
+  journal().clear();
+  frames(2);
+  for (const std::string hook : {".step", ".update", ".late", ".gui"}) {
+    std::vector<std::string> expected, heard;
+    for (int f = 0; f < 2; ++f)
+      for (int i = 0; i < kObjects; ++i)
+        if (!gone[i]) expected.push_back("o" + std::to_string(i) + hook);
+    for (const std::string& line : journal())
+      if (line.ends_with(hook)) heard.push_back(line);
+    if (hook == ".step") expected.resize(heard.size());  // a 1/60 s frame may hold no step
+    EXPECT_EQ(heard, expected) << hook;
+  }
+}
+
 TEST_F(Lifecycle, ChildCreatedUnderADestroyingParentGoesWithIt) {
   SceneObject& parent = world.createObject("parent");
   world.destroy(parent);
@@ -311,9 +347,9 @@ TEST_F(Lifecycle, EnableAndDisableFollowEveryChangeOfTakingPart) {
   o.setActive(true);
   world.destroy(parent);
   frames(1);
-  EXPECT_EQ(journal(), (std::vector<std::string>{"o.created", "o.enable", "o.disable", "o.enable",
-                                                 "o.disable", "o.enable", "o.disable",
-                                                 "o.destroyed"}));
+  EXPECT_EQ(journal(),
+            (std::vector<std::string>{"o.created", "o.enable", "o.disable", "o.enable", "o.disable",
+                                      "o.enable", "o.disable", "o.destroyed"}));
 }
 
 TEST_F(Lifecycle, InactiveObjectIsEnabledOnlyWhenFirstActivated) {

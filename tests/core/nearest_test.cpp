@@ -306,6 +306,208 @@ TEST_F(NearestGrid, AgreesWithTheFullScanThroughRandomChanges) {
   EXPECT_EQ(world.nearestStats().mismatches, 0u);
 }
 
+// ---- searches that skip a group -------------------------------------------------------------
+
+// An object's group, as a zombie's horde.
+struct Member : Component {
+  ObjectRef group;
+  static void describe(ClassBuilder<Member>& b) { b.field("group", &Member::group); }
+};
+
+const ObjectRef* groupOf(const SceneObject& o) {
+  const Member* m = o.getComponent<Member>();
+  return m ? &m->group : nullptr;
+}
+
+// Objects of `skipped` are refused, as the rule for a search that skips them demands.
+auto outside(const ObjectRef& skipped) {
+  return [skipped](SceneObject& o) {
+    const Member* m = o.getComponent<Member>();
+    return !(m && m->group == skipped);
+  };
+}
+
+// The grid's and the full scan's answer to a search skipping `skipped`.
+std::pair<SceneObject*, SceneObject*> bothWaysOutside(World& w, const glm::vec3& from,
+                                                      const ObjectRef& skipped) {
+  ObjectRef a, b;
+  w.setNearestSearch(NearestSearch::Index);
+  SceneObject* indexed =
+      findNearestOutside(w, "zombie", from, a, groupOf, skipped, outside(skipped));
+  w.setNearestSearch(NearestSearch::Scan);
+  SceneObject* scanned =
+      findNearestOutside(w, "zombie", from, b, groupOf, skipped, outside(skipped));
+  w.setNearestSearch(NearestSearch::Checked);
+  return {indexed, scanned};
+}
+
+// A near object of the skipped group `a` and a far one of group `b`; after a first search has
+// filed them, the near one changes group, with notice or unannounced before a step begins.
+TEST_F(NearestGrid, AnObjectThatChangesGroupIsFoundByItsNewGroup) {
+  struct Case {
+    const char* name;
+    bool nearFrom;  // the near object's group before and after: a (true) or b
+    bool nearTo;
+    bool announced;  // nearestRegrouped is called; otherwise a step runs before the search
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"leaves the skipped group, announced", true, false, true, "near"},
+      {"leaves the skipped group, unannounced", true, false, false, "near"},
+      {"joins the skipped group, announced", false, true, true, "far"},
+      {"joins the skipped group, unannounced", false, true, false, "far"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w{{.echoLog = false, .nearestGridFrom = 1}};
+    w.classes().add<Member>("Member");
+    const ObjectRef ga = w.createObject("a").ref(), gb = w.createObject("b").ref();
+    SceneObject& near = tagged(w, "near", {1, 0, 0});
+    SceneObject& far = tagged(w, "far", {40, 0, 0});
+    near.addComponent<Member>().group = c.nearFrom ? ga : gb;
+    far.addComponent<Member>().group = gb;
+    for (int i = 0; i < 30; ++i)  // the skipped group around the searcher
+      tagged(w, "crowd", {float(i % 6), 0, float(i / 6)}).addComponent<Member>().group = ga;
+    bothWaysOutside(w, {0, 0, 0}, ga);  // files every object by its group
+    near.getComponent<Member>()->group = c.nearTo ? ga : gb;
+    if (c.announced) {
+      w.nearestRegrouped(near);
+    } else {
+      const uint64_t step = w.stepCount();
+      w.frame(0.02);
+      ASSERT_GT(w.stepCount(), step);
+    }
+    const auto [indexed, scanned] = bothWaysOutside(w, {0, 0, 0}, ga);
+    EXPECT_EQ(indexed, scanned);
+    ASSERT_NE(indexed, nullptr);
+    EXPECT_EQ(indexed->name(), c.expected);
+  }
+}
+
+// An object the grid filed in a cell moves a little toward the searcher, less than the drift
+// that keeps it in that cell, and ends nearer than anything in the cells searched first: the
+// search must look that far past the rings and the groups' boxes. A grid of objects 10 apart
+// makes cells of about 12.7 (drift 6.4); a row 3 apart makes cells of 5.4 (drift 2.7).
+TEST_F(NearestGrid, AnObjectThatStaysInItsCellWhileMovingIsFoundWhereItIs) {
+  struct Case {
+    const char* name;
+    bool grouped;       // the grid and the row are two groups, searched with a third skipped
+    glm::vec3 filed;    // where the moving object is when the grid is built
+    glm::vec3 movedTo;  // and where it is searched for
+  };
+  const Case cases[] = {
+      {"past the ring that holds the best found", false, {52, 0, 44}, {47, 0, 44}},
+      {"out of its group's box", true, {52, 0, 44}, {49.5f, 0, 44}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w{{.echoLog = false, .nearestGridFrom = 1}};
+    w.classes().add<Member>("Member");
+    const ObjectRef lattice = w.createObject("lattice").ref(), row = w.createObject("row").ref(),
+                    nobody = w.createObject("nobody").ref();
+    auto join = [&](SceneObject& o, const ObjectRef& g) {
+      if (c.grouped) o.addComponent<Member>().group = g;
+    };
+    for (int i = 0; i < 10; ++i)
+      for (int j = 0; j < 10; ++j) join(tagged(w, "lattice", {10.0f * i, 0, 10.0f * j}), lattice);
+    SceneObject& mover = tagged(w, "mover", c.filed);
+    join(mover, row);
+    if (c.grouped)
+      for (int k = 1; k < 10; ++k) join(tagged(w, "row", {52.0f + 3 * k, 0, 44}), row);
+    // Only the mover and the lattice's (40, 40), 5.66 from the searcher, are accepted.
+    const auto two = [&](SceneObject& o) {
+      return &o == &mover || o.transform().position() == glm::vec3(40, 0, 40);
+    };
+    const glm::vec3 from(44, 0, 44);
+    ObjectRef closest;
+    auto search = [&] {
+      return c.grouped ? findNearestOutside(w, "zombie", from, closest, groupOf, nobody, two)
+                       : findNearestRemembered(w, "zombie", from, closest, two);
+    };
+    w.setNearestSearch(NearestSearch::Index);
+    search();  // builds the grid
+    mover.transform().setPosition(c.movedTo);
+    EXPECT_EQ(search(), &mover);
+  }
+}
+
+// Random worlds of grouped objects (some without a group, some gaining one late) that nudge
+// within their cell or jump, change group with notice or unannounced before a step, and are
+// searched with and without a skipped group from anywhere: every search agrees with the scan.
+TEST_F(NearestGrid, AgreesWithTheFullScanWhenSearchesSkipAGroup) {
+  world.classes().add<Member>("Member");
+  Random rnd(77);
+  std::vector<ObjectRef> groups{ObjectRef()};  // an unset group is a group too
+  for (int i = 0; i < 4; ++i) groups.push_back(world.createObject("group").ref());
+  auto anyGroup = [&] { return groups[static_cast<size_t>(rnd.range(0, 5))]; };
+  std::vector<ObjectRef> all;
+  auto place = [&]() -> glm::vec3 {
+    const float cx = float(rnd.range(0, 3)) * 30 - 30, cz = float(rnd.range(0, 3)) * 30 - 30;
+    return {cx + float(rnd.range(-8, 9)), float(rnd.range(0, 2)), cz + float(rnd.range(-8, 9))};
+  };
+  auto create = [&] {
+    SceneObject& o = tagged(world, "z", place());
+    if (rnd.range(0, 8)) o.addComponent<Member>().group = anyGroup();
+    all.push_back(o.ref());
+  };
+  for (int i = 0; i < 400; ++i) create();
+  auto pick = [&]() -> SceneObject* {
+    return all[static_cast<size_t>(rnd.range(0, static_cast<int>(all.size())))].get();
+  };
+  size_t unannounced = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const int what = rnd.range(0, 100);
+    SceneObject* o = pick();
+    Member* m = o ? o->getComponent<Member>() : nullptr;
+    if (what < 30) {
+      // A step's move: a quarter to two units, often staying in the cell.
+      if (o) {
+        const glm::vec3 d(float(rnd.range(-8, 9)) * 0.25f, 0, float(rnd.range(-8, 9)) * 0.25f);
+        o->transform().setPosition(o->transform().position() + d);
+      }
+    } else if (what < 38) {
+      if (o) o->transform().setPosition(place());
+    } else if (what < 46) {
+      if (m) {
+        m->group = anyGroup();
+        world.nearestRegrouped(*o);
+      }
+    } else if (what < 49) {
+      if (m) {
+        m->group = anyGroup();
+        ++unannounced;
+        world.frame(0.02);  // unannounced: found before the next step's searches
+      }
+    } else if (what < 51) {
+      if (o && !m) o->addComponent<Member>().group = anyGroup();
+    } else if (what < 53) {
+      create();
+    } else if (what < 55) {
+      if (o) world.destroy(*o);
+    } else if (what < 57) {
+      if (o) o->setActive(!o->activeSelf());
+    } else if (what < 58) {
+      world.frame(0.02);
+    } else {
+      const glm::vec3 from = what < 60 ? glm::vec3(300, 0, -300) : place();
+      ObjectRef closest;
+      const ObjectRef skipped = anyGroup();
+      const auto evenOnly = [skipped](SceneObject& c) {
+        return outside(skipped)(c) && c.id() % 2 == 0;
+      };
+      if (what % 4 == 0)
+        findNearestRemembered(world, "zombie", from, closest, kAny);
+      else if (what % 4 == 1)
+        findNearestOutside(world, "zombie", from, closest, groupOf, skipped, evenOnly);
+      else
+        findNearestOutside(world, "zombie", from, closest, groupOf, skipped, outside(skipped));
+    }
+  }
+  EXPECT_GT(unannounced, 50u);
+  EXPECT_GT(world.nearestStats().checked, 1000u);
+  EXPECT_EQ(world.nearestStats().mismatches, 0u);
+}
+
 TEST_F(NearestGrid, AMismatchIsCountedAndLogged) {
   // With filters that only read, the two never differ; one that accepts only its very first
   // call (made by the grid, which searches first) makes them.

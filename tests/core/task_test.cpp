@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "tests/core/core_test_support.h"
 
@@ -130,6 +133,24 @@ TEST_F(Tasks, FrameIsDestroyedWhileItsOwnerStillExists) {
   world.frame(1.0 / 60);  // the guard writes into the component: it must still be there
   EXPECT_TRUE(ownerReachable);
   EXPECT_EQ(world.runningTasks(), 0u);
+}
+
+// The end of frame looks for the owners a round destroys among all sequences: exactly theirs
+// end, each while its owner is still there, and the others run on.
+TEST_F(Tasks, DestroyingSomeOfManyOwnersEndsExactlyTheirSequences) {
+  constexpr int kOwners = 300;
+  std::array<bool, kOwners> reachable{};
+  std::vector<SceneObject*> owners;
+  for (int i = 0; i < kOwners; ++i) {
+    owners.push_back(&world.createObject("o" + std::to_string(i)));
+    Sequencer& s = owners.back()->addComponent<Sequencer>();
+    s.startTask(s.holdsOwner(&reachable[i]));
+  }
+  for (int i = 0; i < kOwners; i += 5) world.destroy(*owners[i]);
+  world.frame(1.0 / 60);
+  for (int i = 0; i < kOwners; ++i) EXPECT_EQ(reachable[i], i % 5 == 0) << "owner " << i;
+  EXPECT_EQ(world.runningTasks(), size_t{kOwners - kOwners / 5});
+  world.close();  // the other sequences end too, while the flags they write are still here
 }
 
 TEST_F(Tasks, OwnerDestroyedByTheSceneEndsTheSequenceOfAChild) {

@@ -1,6 +1,8 @@
 // Transforms: local and world position, rotation, scale, and the parent hierarchy.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "tests/core/core_test_support.h"
@@ -148,6 +150,98 @@ TEST_F(Transforms, LookAtPointsForwardAtTheTarget) {
   const glm::quat before = t.rotation();
   t.lookAt({1, 1, 1});  // at its own position: no turn
   expectSameRotation(t.rotation(), before, "no target");
+}
+
+// The world matrix as composed from the local ones, nothing kept.
+glm::mat4 composedWorld(const Transform& t) {
+  return t.parent() ? composedWorld(*t.parent()) * t.localMatrix() : t.localMatrix();
+}
+
+// World views are kept between reads: every kind of change, to the object or to any of its
+// ancestors, shows in the next read, bit for bit what composing the local matrices gives.
+TEST_F(Transforms, KeptWorldViewsFollowEveryChange) {
+  struct Chain {
+    Transform &root, &mid, &leaf, &other;
+  };
+  const std::pair<const char*, std::function<void(Chain&)>> changes[] = {
+      {"root local position",
+       [](Chain& c) {
+         c.root.setLocalPosition({1, 2, 3});
+       }},
+      {"root local rotation",
+       [](Chain& c) {
+         c.root.setLocalRotation(axisAngle(40, {0, 1, 0}));
+       }},
+      {"root local scale",
+       [](Chain& c) {
+         c.root.setLocalScale({3, 1, 2});
+       }},
+      {"root local euler",
+       [](Chain& c) {
+         c.root.setLocalEulerAngles({10, 20, 30});
+       }},
+      {"mid world position",
+       [](Chain& c) {
+         c.mid.setPosition({-4, 0, 7});
+       }},
+      {"mid world rotation",
+       [](Chain& c) {
+         c.mid.setRotation(axisAngle(-75, {1, 0, 0}));
+       }},
+      {"mid world euler",
+       [](Chain& c) {
+         c.mid.setEulerAngles({0, 45, 0});
+       }},
+      {"mid look at",
+       [](Chain& c) {
+         c.mid.lookAt({5, 5, 5});
+       }},
+      {"mid translate",
+       [](Chain& c) {
+         c.mid.translate({0, 1, 0});
+       }},
+      {"leaf local position",
+       [](Chain& c) {
+         c.leaf.setLocalPosition({0, 0, 9});
+       }},
+      {"leaf to root, keeping world", [](Chain& c) { c.leaf.setParent(&c.root, true); }},
+      // The other parent has been read as often as the old one: only its identity differs.
+      {"leaf to other, keeping local", [](Chain& c) { c.leaf.setParent(&c.other, false); }},
+      {"leaf to no parent", [](Chain& c) { c.leaf.setParent(nullptr, false); }},
+      {"mid to other, then other moved",
+       [](Chain& c) {
+         c.mid.setParent(&c.other, false);
+         (void)c.leaf.position();
+         c.other.setLocalPosition({0, -6, 0});
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    World w({.echoLog = false});
+    Transform& root = w.createObject("root").transform();
+    Transform& mid = w.createObject("mid", &root.object()).transform();
+    Transform& leaf = w.createObject("leaf", &mid.object()).transform();
+    Transform& other = w.createObject("other").transform();
+    Transform& otherChild = w.createObject("otherChild", &other.object()).transform();
+    root.setLocalPosition({10, 0, 0});
+    root.setLocalEulerAngles({0, 90, 0});
+    root.setLocalScale({2, 2, 2});
+    mid.setLocalPosition({0, 1, 0});
+    other.setLocalPosition({0, 0, 4});
+    other.setLocalEulerAngles({0, 90, 0});
+    other.setLocalScale({2, 2, 2});
+    leaf.setLocalPosition({0, 0, 1});
+    (void)leaf.localToWorld();  // every world matrix of both chains is made and kept
+    (void)otherChild.localToWorld();
+    Chain chain{root, mid, leaf, other};
+    change(chain);
+    EXPECT_EQ(leaf.localToWorld(), composedWorld(leaf)) << what;
+    const glm::vec3 expected =
+        leaf.parent()
+            ? glm::vec3(composedWorld(*leaf.parent()) * glm::vec4(leaf.localPosition(), 1.0f))
+            : leaf.localPosition();
+    EXPECT_EQ(leaf.position(), expected) << what;
+    EXPECT_EQ(mid.localToWorld(), composedWorld(mid)) << what;
+  }
 }
 
 TEST_F(Transforms, FindByNameAndPath) {

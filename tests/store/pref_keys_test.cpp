@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 
@@ -25,7 +26,15 @@ TEST(PrefKeysTest, PerKindKeysAppendTheDecimalKind) {
   for (const auto& c : cases) {
     EXPECT_EQ(zombieLifeLevelKey(c.kind), c.life);
     EXPECT_EQ(zombieAtkLevelKey(c.kind), c.atk);
+    // The keys spelled in place read the same.
+    EXPECT_EQ(zombieLifeLevelKeyText(c.kind).view(), c.life);
+    EXPECT_EQ(zombieAtkLevelKeyText(c.kind).view(), c.atk);
   }
+  // The widest kinds still fit.
+  EXPECT_EQ(zombieLifeLevelKeyText(std::numeric_limits<int>::min()).view(),
+            "zombieLifeLevel-2147483648");
+  EXPECT_EQ(zombieAtkLevelKeyText(std::numeric_limits<int>::max()).view(),
+            "zombieAtkLevel2147483647");
 }
 
 TEST(PrefKeysTest, NoTwoKindsOrStatsShareAKey) {

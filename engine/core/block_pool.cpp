@@ -1,0 +1,119 @@
+#include "engine/core/block_pool.h"
+
+#include <cassert>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HORDE_POOL_BYPASS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HORDE_POOL_BYPASS 1
+#endif
+#endif
+
+namespace horde {
+
+void* pooledAllocate(std::size_t n) {
+#ifdef HORDE_POOL_BYPASS
+  return ::operator new(n);
+#else
+  return BlockPool::shared().allocate(n);
+#endif
+}
+
+void pooledRelease(void* p, std::size_t n) noexcept {
+#ifdef HORDE_POOL_BYPASS
+  ::operator delete(p, n);
+#else
+  BlockPool::shared().release(p, n);
+#endif
+}
+
+BlockPool& BlockPool::shared() {
+  static BlockPool pool;
+  return pool;
+}
+
+BlockPool::~BlockPool() {
+  // Blocks still out (objects of other static lifetimes, freed later) keep their chunks until
+  // the last of them comes back.
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  if (live_ == 0) releaseAll();
+}
+
+void* BlockPool::allocate(std::size_t n) {
+  if (n == 0) n = 1;
+  if (n > kMaxBlock) {
+    void* p = ::operator new(n);
+    std::lock_guard lock(mutex_);
+    ++live_;
+    return p;
+  }
+  const std::size_t cls = (n - 1) / kGranule;
+  std::lock_guard lock(mutex_);
+  if (!free_[cls]) refill(cls);
+  FreeBlock* b = free_[cls];
+  free_[cls] = b->next;
+  ++live_;
+  return b;
+}
+
+void BlockPool::release(void* p, std::size_t n) noexcept {
+  if (!p) return;
+  if (n == 0) n = 1;
+  if (n > kMaxBlock) {
+    ::operator delete(p);
+    std::lock_guard lock(mutex_);
+    assert(live_ > 0);
+    if (--live_ == 0 && closed_) releaseAll();
+    return;
+  }
+  const std::size_t cls = (n - 1) / kGranule;
+  std::lock_guard lock(mutex_);
+  assert(live_ > 0);
+  auto* b = static_cast<FreeBlock*>(p);
+  b->next = free_[cls];
+  free_[cls] = b;
+  if (--live_ == 0 && closed_) releaseAll();
+}
+
+void BlockPool::refill(std::size_t cls) {
+  const std::size_t size = (cls + 1) * kGranule;
+  const std::size_t count = kChunkBytes / size > 0 ? kChunkBytes / size : 1;
+  // Each chunk starts with a link to the previous one: the list needs no memory of its own and
+  // is still readable if blocks come back after the pool's destruction at exit.
+  auto* chunk = static_cast<unsigned char*>(::operator new(kChunkHeader + size * count));
+  *reinterpret_cast<void**>(chunk) = chunks_;
+  chunks_ = chunk;
+  chunk += kChunkHeader;
+  reserved_ += size * count;
+  // Threaded front to back, so the chunk is handed out in address order.
+  for (std::size_t i = count; i-- > 0;) {
+    auto* b = reinterpret_cast<FreeBlock*>(chunk + i * size);
+    b->next = free_[cls];
+    free_[cls] = b;
+  }
+}
+
+void BlockPool::releaseAll() noexcept {
+  while (chunks_) {
+    void* next = *static_cast<void**>(chunks_);
+    ::operator delete(chunks_);
+    chunks_ = next;
+  }
+  for (auto& f : free_) f = nullptr;
+  reserved_ = 0;
+}
+
+std::size_t BlockPool::liveBlocks() const {
+  std::lock_guard lock(mutex_);
+  return live_;
+}
+
+std::size_t BlockPool::reservedBytes() const {
+  std::lock_guard lock(mutex_);
+  return reserved_;
+}
+
+}  // namespace horde

@@ -1,0 +1,94 @@
+#pragma once
+// Recycled memory for what a match makes and drops all the time: scene objects, components and
+// sequence frames. Blocks are kept in free lists per size class (16-byte steps), so a freed
+// block is reused by the next object of its class and a warmed-up game allocates nothing for
+// them.
+//
+// Ownership: one process-wide pool (BlockPool::shared()), shared by every world and guarded by
+// a mutex, since a class-level operator new has no world to ask. Freed blocks stay in the pool
+// for the next world; at exit the pool gives its memory back once its last block is freed.
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+namespace horde {
+
+class BlockPool {
+ public:
+  // Sizes above this go straight to the system allocator.
+  static constexpr std::size_t kMaxBlock = 2048;
+  static constexpr std::size_t kGranule = 16;
+
+  BlockPool() = default;
+  ~BlockPool();
+  BlockPool(const BlockPool&) = delete;
+  BlockPool& operator=(const BlockPool&) = delete;
+
+  static BlockPool& shared();
+
+  // `n` bytes aligned for any ordinary type; throws std::bad_alloc like operator new.
+  void* allocate(std::size_t n);
+  // `n` must be the size given to allocate.
+  void release(void* p, std::size_t n) noexcept;
+
+  // Blocks handed out and not yet released (large ones included).
+  std::size_t liveBlocks() const;
+  // Bytes taken from the system for the free lists (not counting large blocks).
+  std::size_t reservedBytes() const;
+
+ private:
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  static constexpr std::size_t kClasses = kMaxBlock / kGranule;
+  static constexpr std::size_t kChunkBytes = 16 * 1024;
+  static constexpr std::size_t kChunkHeader = kGranule;  // keeps the blocks 16-byte aligned
+
+  void refill(std::size_t cls);
+  void releaseAll() noexcept;
+
+  mutable std::mutex mutex_;
+  FreeBlock* free_[kClasses] = {};
+  void* chunks_ = nullptr;  // the newest chunk; each links to the one before
+  std::size_t live_ = 0;
+  std::size_t reserved_ = 0;
+  bool closed_ = false;  // past the pool's own destruction at exit
+};
+
+// What class-level operator new and delete call: the shared pool, or the system allocator in
+// an address-sanitized build, so that a use after free still shows there.
+void* pooledAllocate(std::size_t n);
+void pooledRelease(void* p, std::size_t n) noexcept;
+
+// A standard allocator over the shared pool, for the world's containers that grow and shrink
+// every frame (a deque gives its blocks back as it empties).
+template <class T>
+struct PoolAllocator {
+  static_assert(alignof(T) <= BlockPool::kGranule, "the pool aligns to 16 bytes");
+  using value_type = T;
+  PoolAllocator() = default;
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(pooledAllocate(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { pooledRelease(p, n * sizeof(T)); }
+  friend bool operator==(const PoolAllocator&, const PoolAllocator&) { return true; }
+};
+
+// Class-level operator new and delete through the shared pool; a class takes them with
+// `HORDE_POOLED_NEW` in its body, and its derived classes inherit them.
+#define HORDE_POOLED_NEW                                                             \
+  static void* operator new(std::size_t n) {                                         \
+    return ::horde::pooledAllocate(n);                                               \
+  }                                                                                  \
+  static void operator delete(void* p, std::size_t n) noexcept {                     \
+    ::horde::pooledRelease(p, n);                                                    \
+  }                                                                                  \
+  static void* operator new(std::size_t n, std::align_val_t a) {                     \
+    return ::operator new(n, a);                                                     \
+  }                                                                                  \
+  static void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept { \
+    ::operator delete(p, n, a);                                                      \
+  }
+
+}  // namespace horde

@@ -1,0 +1,96 @@
+// Once a game is under way, objects made and destroyed every frame (copies of a template with
+// children, components, references into their own tree and running sequences) allocate no
+// memory: objects, components, sequence frames and the world's own lists are recycled.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/world.h"
+#include "tests/support/allocation_count.h"
+
+namespace horde::test {
+namespace {
+
+// A shot that flies for a while: moves every step, runs a sequence, and refers to its own
+// trail (a child), as projectiles and effects do.
+struct Shot : Component {
+  static void describe(ClassBuilder<Shot>& b) {
+    b.field("trail", &Shot::trail).field("speed", &Shot::speed);
+  }
+  void onStart() override { startTask(fly()); }
+  void onStep() override { transform().translate({0, 0, speed * 0.02f}); }
+  Task fly() {
+    co_await waitSeconds(0.05);
+    speed *= 2;
+    co_await nextFrame();
+    speed *= 2;
+  }
+  ObjectRef trail;
+  float speed = 1;
+};
+
+struct Trail : Component {
+  static void describe(ClassBuilder<Trail>&) {}
+  void onCreated() override { ++made; }
+  int made = 0;
+};
+
+bool poolIsBypassed() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+TEST(CoreAllocation, WarmFramesThatMakeAndDestroyObjectsAllocateNothing) {
+  if (poolIsBypassed()) GTEST_SKIP() << "the address-sanitized build leaves recycling to malloc";
+  World world({.echoLog = false});
+  world.classes().add<Shot>("Shot");
+  world.classes().add<Trail>("Trail");
+  SceneObject& tmpl = world.createTemplate("fx/shot");
+  tmpl.setTag("Shot");
+  SceneObject& trail = world.createObject("trail", &tmpl);
+  trail.addComponent<Trail>();
+  world.createObject("spark", &trail).addComponent<Trail>();
+  tmpl.addComponent<Shot>().trail = trail.ref();
+  SceneObject& gun = world.createObject("gun");
+
+  std::vector<ObjectRef> flying;
+  int frameNo = 0;
+  auto frame = [&] {
+    // A varying number of shots a frame, each living a few frames.
+    const int shots = 3 + frameNo % 4;
+    for (int i = 0; i < shots; ++i) {
+      SceneObject& s =
+          world.instantiate(tmpl, {float(i), 0, 0}, glm::quat(1, 0, 0, 0), i % 2 ? &gun : nullptr);
+      flying.push_back(s.ref());
+    }
+    while (flying.size() > 40) {
+      if (SceneObject* o = flying.front().get()) world.destroy(*o);
+      flying.erase(flying.begin());
+    }
+    world.frame(0.02);
+    ++frameNo;
+  };
+  flying.reserve(64);
+  for (int i = 0; i < 200; ++i) frame();
+  const uint64_t before = allocationCount();
+  for (int i = 0; i < 200; ++i) frame();
+  EXPECT_EQ(allocationCount() - before, 0u);
+
+  // The copies are whole: each refers to its own trail, and every part ran its created hook.
+  SceneObject* last = flying.back().get();
+  ASSERT_NE(last, nullptr);
+  const Shot* shot = last->getComponent<Shot>();
+  ASSERT_NE(shot, nullptr);
+  ASSERT_EQ(last->children().size(), 1u);
+  EXPECT_EQ(shot->trail.get(), last->children()[0]);
+  EXPECT_EQ(last->children()[0]->getComponent<Trail>()->made, 1);
+}
+
+}  // namespace
+}  // namespace horde::test

@@ -719,6 +719,7 @@ void World::scheduleTask(Task::Handle h, ObjectRef owner) {
   TaskEntry& back = tasks_.back();
   const auto& p = h.promise();
   back.waitKind = p.waitKind;
+  if (p.waitKind == WaitKind::NextStep) ++stepWaiters_;
   if (p.waitKind == WaitKind::Seconds) back.wakeTime = time() + p.waitSeconds;
   // Between frames (or inside a step) the next frame phase is that of frame `frameCount_`.
   if (p.waitKind == WaitKind::NextFrame)
@@ -726,6 +727,12 @@ void World::scheduleTask(Task::Handle h, ObjectRef owner) {
 }
 
 void World::resumeTasks(bool stepPhase) {
+  if (stepPhase) {
+    // Few sequences ever wait for a step: skip the walk when none can. The walk below counts
+    // them afresh (every one waiting is due, and one waiting again counts itself again).
+    if (stepWaiters_ == 0) return;
+    stepWaiters_ = 0;
+  }
   const size_t n = tasks_.size();
   bool ended = false;
   for (size_t i = 0; i < n; ++i) {
@@ -751,6 +758,7 @@ void World::resumeTasks(bool stepPhase) {
       resumeTask(e);
     } catch (...) {
       std::erase_if(tasks_, [](const TaskEntry& t) { return !t.handle; });
+      if (stepPhase) stepWaiters_ = tasks_.size();  // the rest were not counted: walk next time
       throw;
     }
     ended |= !e.handle;
@@ -774,6 +782,7 @@ void World::resumeTask(TaskEntry& e) {
   }
   const auto& p = h.promise();
   e.waitKind = p.waitKind;
+  if (p.waitKind == WaitKind::NextStep) ++stepWaiters_;
   if (p.waitKind == WaitKind::Seconds) e.wakeTime = time() + p.waitSeconds;
   if (p.waitKind == WaitKind::NextFrame) e.wakeFrame = inStep_ ? frameCount_ : frameCount_ + 1;
 }

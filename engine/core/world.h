@@ -351,6 +351,8 @@ class World {
   // A deque: entries stay put while a resumed sequence starts another. Its blocks are pooled,
   // as it gives them back whenever sequences end.
   std::deque<TaskEntry, PoolAllocator<TaskEntry>> tasks_;
+  // At least as many as the sequences waiting for the next step (none: the step skips them).
+  size_t stepWaiters_ = 0;
   std::vector<InvokeEntry> invokes_;
   std::vector<InvokeEntry> dueInvokes_;  // the ones being called right now
   uint64_t invokeSeq_ = 0;

@@ -35,11 +35,24 @@ SceneObject* spawnAt(World& w, std::string_view path, const glm::vec3& at,
   return &w.instantiate(*proto, at, kUnrotated, parent);
 }
 
-// Pre-order walk of the active objects of a hierarchy, the root first.
-void collectActive(SceneObject& o, std::vector<ObjectRef>& out) {
+size_t countActive(const SceneObject& o) {
+  if (!o.activeInHierarchy()) return 0;
+  size_t n = 1;
+  for (const SceneObject* child : o.children()) n += countActive(*child);
+  return n;
+}
+
+void appendActive(SceneObject& o, std::vector<ObjectRef>& out) {
   if (!o.activeInHierarchy()) return;
   out.push_back(o.ref());
-  for (SceneObject* child : o.children()) collectActive(*child, out);
+  for (SceneObject* child : o.children()) appendActive(*child, out);
+}
+
+// Pre-order walk of the active objects of a hierarchy, the root first. Counted first, so that
+// a new zombie's list takes one block instead of growing point by point.
+void collectActive(SceneObject& o, std::vector<ObjectRef>& out) {
+  out.reserve(out.size() + countActive(o));
+  appendActive(o, out);
 }
 
 // The horde's skin texture; null when its object carries no horde component.

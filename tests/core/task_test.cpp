@@ -41,6 +41,21 @@ struct Sequencer : Component {
       note("step@" + std::to_string(world().stepCount()));
     }
   }
+  // Waits a frame first, so that its first step wait starts from the frame phase.
+  Task frameThenSteps(int n) {
+    co_await nextFrame();
+    note("frame@" + std::to_string(world().frameCount()));
+    for (int i = 0; i < n; ++i) {
+      co_await nextStep();
+      note("late step@" + std::to_string(world().stepCount()));
+    }
+  }
+  // Starts a step waiter from inside the step phase.
+  Task startsStepsInAStep() {
+    co_await nextStep();
+    note("starter@" + std::to_string(world().stepCount()));
+    startTask(steps(1));
+  }
   // Touches its owner from a local's destructor, as a guard releasing a flag would.
   Task holdsOwner(bool* ownerReachable) {
     struct Release {
@@ -108,6 +123,20 @@ TEST_F(Tasks, NextFrameAndNextStepResumeOncePerFrameAndStep) {
   world.frame(0.01);  // frame 2: one step
   EXPECT_THAT(journal(),
               ElementsAre("step@1", "step@2", "frame@0", "frame@1", "step@3", "frame@2"));
+  EXPECT_EQ(world.runningTasks(), 0u);
+}
+
+// The step phase skips its walk while no sequence waits for a step: a step wait begun from the
+// frame phase, or started inside a step, must still be seen at the next step.
+TEST_F(Tasks, StepWaitsBegunAnywhereResumeAtTheNextStep) {
+  seq->startTask(seq->frameThenSteps(2));
+  seq->startTask(seq->startsStepsInAStep());
+  world.frame(0.02);  // frame 0, step 1
+  world.frame(0.01);  // frame 1, no step
+  world.frame(0.01);  // frame 2, step 2
+  world.frame(0.02);  // frame 3, step 3
+  EXPECT_THAT(journal(),
+              ElementsAre("starter@1", "frame@0", "late step@2", "step@2", "late step@3"));
   EXPECT_EQ(world.runningTasks(), 0u);
 }
 

@@ -104,20 +104,25 @@ struct City {
   std::vector<float> phase;
 };
 
-void BM_CrowdRetargetedEveryStep(benchmark::State& state) {
-  City city(static_cast<int>(state.range(0)));
-  for (int i = 0; i < 250; ++i) city.step();  // plans made, crowd under way
-  const NavStats before = city.nav->stats();
-  for (auto _ : state) city.step();
-  const NavStats& after = city.nav->stats();
+// Time per agent of the measured steps (state.range(0) agents), and full plans per step.
+void reportSteps(benchmark::State& state, const NavStats& before, const NavStats& after) {
   const double steps = static_cast<double>(state.iterations());
   state.counters["per_agent"] =
       benchmark::Counter(static_cast<double>(state.range(0)) * steps,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["plans_per_step"] =
       static_cast<double>(after.fullPlans - before.fullPlans) / steps;
-  state.counters["retargets_per_step"] =
-      static_cast<double>(after.retargets - before.retargets) / steps;
+}
+
+void BM_CrowdRetargetedEveryStep(benchmark::State& state) {
+  City city(static_cast<int>(state.range(0)));
+  for (int i = 0; i < 250; ++i) city.step();  // plans made, crowd under way
+  const NavStats before = city.nav->stats();
+  for (auto _ : state) city.step();
+  const NavStats& after = city.nav->stats();
+  reportSteps(state, before, after);
+  state.counters["retargets_per_step"] = static_cast<double>(after.retargets - before.retargets) /
+                                         static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CrowdRetargetedEveryStep)
     ->Arg(500)
@@ -183,13 +188,7 @@ void BM_HordesFollowingLeaders(benchmark::State& state) {
   for (int i = 0; i < 500; ++i) hordes.step();  // packed into clumps
   const NavStats before = hordes.city.nav->stats();
   for (auto _ : state) hordes.step();
-  const NavStats& after = hordes.city.nav->stats();
-  const double steps = static_cast<double>(state.iterations());
-  state.counters["per_agent"] =
-      benchmark::Counter(static_cast<double>(state.range(0)) * steps,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["plans_per_step"] =
-      static_cast<double>(after.fullPlans - before.fullPlans) / steps;
+  reportSteps(state, before, hordes.city.nav->stats());
 }
 BENCHMARK(BM_HordesFollowingLeaders)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 

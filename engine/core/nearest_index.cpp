@@ -59,8 +59,7 @@ void TagGrid::setGrouping(GroupField field) {
 void TagGrid::checkGroups(uint64_t epoch) {
   // Group fields written by code announce it (regrouped); this catches the other writes, made
   // between steps (the driver, files), before the first search of a step relies on the groups.
-  if (everChecked_ && epoch == checkedEpoch_) return;
-  everChecked_ = true;
+  if (epoch == checkedEpoch_) return;
   checkedEpoch_ = epoch;
   if (!built_) return;  // the rebuild reads every group anew
   for (uint32_t i = 0; i < entries_.size(); ++i) {

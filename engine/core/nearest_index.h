@@ -142,8 +142,8 @@ class TagGrid {
   size_t looseAtBuild_ = 0;  // entries that stay out of the cells (children, far away)
   bool built_ = false;
   GroupField groupField_ = nullptr;
-  uint64_t checkedEpoch_ = 0;
-  bool everChecked_ = false;
+  // The step whose unannounced group writes were last looked for (none yet: no step has it).
+  uint64_t checkedEpoch_ = std::numeric_limits<uint64_t>::max();
   std::vector<Cells> cells_;  // one per group; the first holds the objects without one
   std::vector<std::vector<uint32_t>> members_;      // the entries of each group, at a rebuild
   std::vector<ObjectRef> groupKeys_;                // the groups met at a rebuild

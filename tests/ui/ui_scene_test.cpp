@@ -30,6 +30,18 @@ class Recorder : public Component {
   }
 };
 
+// The error a load that must be refused gives (a test failure, and empty, when it loads).
+template <class Load>
+std::string loadError(Load&& load) {
+  try {
+    load();
+  } catch (const LoadError& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "loaded";
+  return {};
+}
+
 class UiFiles : public UiTest {
  protected:
   UiFiles() {
@@ -110,15 +122,12 @@ TEST_F(UiFiles, BadValuesNameTheFileObjectAndField) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.component);
-    try {
-      load(k.component);
-      ADD_FAILURE() << "loaded";
-    } catch (const LoadError& e) {
-      EXPECT_THAT(e.what(), HasSubstr("templates/UI/hud.json"));
-      EXPECT_THAT(e.what(), HasSubstr("object 'HUD/Bar'"));
-      EXPECT_THAT(e.what(), HasSubstr(k.field));
-      EXPECT_THAT(e.what(), HasSubstr(k.problem));
-    }
+    const std::string what = loadError([&] { load(k.component); });
+    if (what.empty()) continue;
+    EXPECT_THAT(what, HasSubstr("templates/UI/hud.json"));
+    EXPECT_THAT(what, HasSubstr("object 'HUD/Bar'"));
+    EXPECT_THAT(what, HasSubstr(k.field));
+    EXPECT_THAT(what, HasSubstr(k.problem));
   }
 }
 
@@ -229,14 +238,11 @@ TEST_F(UiFiles, BadlyWiredPressesNameTheFileObjectAndField) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.component);
-    try {
-      load(k.component);
-      ADD_FAILURE() << "loaded";
-    } catch (const LoadError& e) {
-      EXPECT_THAT(e.what(), HasSubstr("templates/UI/hud.json"));
-      EXPECT_THAT(e.what(), HasSubstr("object 'HUD/Bar'"));
-      EXPECT_THAT(e.what(), HasSubstr(k.field + ": " + k.problem));
-    }
+    const std::string what = loadError([&] { load(k.component); });
+    if (what.empty()) continue;
+    EXPECT_THAT(what, HasSubstr("templates/UI/hud.json"));
+    EXPECT_THAT(what, HasSubstr("object 'HUD/Bar'"));
+    EXPECT_THAT(what, HasSubstr(k.field + ": " + k.problem));
   }
   // A button with no scene-wired handler (code gives it listeners) is fine.
   EXPECT_NE(load(R"({"type": "Button", "interactable": false})"), nullptr);

@@ -50,6 +50,12 @@ std::string AppTest::refused(const json& cmd) {
   return a.value("error", "");
 }
 
+bool AppTest::tryLoad(const std::string& scene, std::string& error) {
+  const json a = json::parse(driver->handleLine(json{{"cmd", "load"}, {"scene", scene}}.dump()));
+  error = a.value("error", "");
+  return a.value("ok", false);
+}
+
 bool AppTest::clickable(const std::string& path) {
   const json screen = ok({{"cmd", "screen"}});
   for (const json& b : screen["buttons"])

@@ -37,6 +37,8 @@ class AppTest : public ::testing::Test {
   void step(int frames = 1) { ok({{"cmd", "step"}, {"frames", frames}}); }
   void run(double seconds) { ok({{"cmd", "run"}, {"seconds", seconds}}); }
   void load(const std::string& scene) { ok({{"cmd", "load"}, {"scene", scene}}); }
+  // Loads `scene` when the driver accepts it; false, with the refusal in `error`, when not.
+  bool tryLoad(const std::string& scene, std::string& error);
   std::string scene() { return ok({{"cmd", "scene"}})["scene"]; }
   void key(const std::string& name) { ok({{"cmd", "key"}, {"key", name}}); }
   void click(const std::string& path) { ok({{"cmd", "click"}, {"path", path}}); }

@@ -238,9 +238,7 @@ class SkinRowData : public AppTest {
   bool enter(const std::string& menu) {
     assets.scene("main", menu);
     start(assets.path());
-    const json a = json::parse(driver->handleLine(R"({"cmd":"load","scene":"main"})"));
-    error = a.value("error", "");
-    return a.value("ok", false);
+    return tryLoad("main", error);
   }
 
   TempAssets assets{{"boot", "main"}};

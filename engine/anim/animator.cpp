@@ -68,6 +68,9 @@ void Animator::bind() {
     values_ = inlineValues_;
   }
   for (size_t i = 0; i < count; ++i) values_[i] = c.parameters[i].defaultValue;
+  size_t declared = 0;
+  for (const AnimState& s : c.states) declared += s.behaviours.size();
+  behaviours_.reserve(declared);
   behaviourStart_.reserve(c.states.size() + 1);
   for (const AnimState& s : c.states) {
     behaviourStart_.push_back(behaviours_.size());

@@ -25,6 +25,7 @@
 
 #include "engine/anim/anim_controller.h"
 #include "engine/anim/state_behaviour.h"
+#include "engine/core/block_pool.h"
 #include "engine/core/world.h"
 
 namespace horde {
@@ -117,11 +118,13 @@ class Animator : public Component {
   int* values_;                // per parameter: inlineValues_, or moreValues_ for many
   static constexpr size_t kInlineValues = 8;
   int inlineValues_[kInlineValues] = {};
-  std::vector<int> moreValues_;
+  // Made anew for every animator (a new zombie binds one): from the recycling pool.
+  std::vector<int, PoolAllocator<int>> moreValues_;
   // Instances of the behaviours declared in the file; state i owns
   // [behaviourStart_[i], behaviourStart_[i + 1]).
-  std::vector<std::unique_ptr<StateBehaviour>> behaviours_;
-  std::vector<size_t> behaviourStart_;
+  std::vector<std::unique_ptr<StateBehaviour>, PoolAllocator<std::unique_ptr<StateBehaviour>>>
+      behaviours_;
+  std::vector<size_t, PoolAllocator<size_t>> behaviourStart_;
   std::vector<Listener> listeners_;
   uint64_t entrySerial_ = 0;
 

@@ -14,13 +14,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/reflect.h"
 
 namespace horde {
 
 class Animator;
 
-class StateBehaviour {
+// Every animator makes its own (a new zombie makes several): their memory is recycled.
+class StateBehaviour : public PooledObject {
  public:
   virtual ~StateBehaviour() = default;
   // The animator has just entered `state` (its normalised time is 0).

@@ -1,6 +1,8 @@
 #include "engine/audio/audio_system.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/data/load_error.h"
 
@@ -24,6 +26,30 @@ const AudioClip* AudioSystem::clip(std::string_view path, std::string* error) {
   }
   if (!it->second.clip && error) *error = it->second.error;
   return it->second.clip.get();
+}
+
+size_t AudioSystem::preload(std::string_view folder) {
+  // A clip is a .wav or a .json metadata file: each resource path once, whichever it has.
+  std::vector<std::string> paths;
+  std::error_code ec;
+  const std::filesystem::path top = root_.root() / folder;
+  for (auto it = std::filesystem::recursive_directory_iterator(top, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::filesystem::path& f = it->path();
+    if (!it->is_regular_file(ec) || (f.extension() != ".wav" && f.extension() != ".json")) continue;
+    std::filesystem::path rel = f.lexically_relative(root_.root());
+    rel.replace_extension();
+    paths.push_back(rel.generic_string());
+  }
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  size_t loaded = 0;
+  for (const std::string& p : paths)
+    if (const AudioClip* c = clip(p)) {
+      keep(c->path);  // the play history's text, made now rather than at the first play
+      ++loaded;
+    }
+  return loaded;
 }
 
 const AudioClip& AudioSystem::addClip(AudioClip clip) {
@@ -67,9 +93,11 @@ void PlayHistory::push(const AudioPlay& p, size_t limit) {
   if (size_ < ring_.size()) {
     ring_[(head_ + size_) % ring_.size()] = p;
   } else {
-    // Full below the limit: grow, the oldest first.
+    // Full below the limit: grow, the oldest first. The first play takes room for the whole
+    // history (up to kReserved), so that sounds in play do not grow it step by step.
     std::rotate(ring_.begin(), ring_.begin() + static_cast<std::ptrdiff_t>(head_), ring_.end());
     head_ = 0;
+    if (ring_.capacity() == 0) ring_.reserve(std::min(limit, kReserved));
     ring_.push_back(p);
   }
   ++size_;

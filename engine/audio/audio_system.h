@@ -41,6 +41,7 @@ class PlayHistory {
   // Drops the oldest until at most `limit` are kept.
   void trim(size_t limit);
   void clear() { head_ = size_ = 0; }
+  static constexpr size_t kReserved = 4096;
 
   std::vector<AudioPlay> ring_;
   size_t head_ = 0;  // the oldest
@@ -55,6 +56,10 @@ class AudioSystem {
   // The clip at a resource path, or null with the reason in `error`. Read once; a path that
   // failed is not retried.
   const AudioClip* clip(std::string_view path, std::string* error = nullptr);
+  // Reads every clip under the resource folder `folder` ("sounds" or below it) now, as clip()
+  // would on first use, so that a first play in the middle of a match reads no file. Returns
+  // how many clips loaded; the ones that failed keep their reason for clip().
+  size_t preload(std::string_view folder);
   // Registers a clip under its path (tests and tools), replacing what was there.
   const AudioClip& addClip(AudioClip clip);
 

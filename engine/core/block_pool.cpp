@@ -80,7 +80,10 @@ void BlockPool::release(void* p, std::size_t n) noexcept {
 
 void BlockPool::refill(std::size_t cls) {
   const std::size_t size = (cls + 1) * kGranule;
-  const std::size_t count = kChunkBytes / size > 0 ? kChunkBytes / size : 1;
+  const unsigned doublings =
+      refills_[cls] < kMaxChunkDoublings ? refills_[cls]++ : kMaxChunkDoublings;
+  const std::size_t bytes = kChunkBytes << doublings;
+  const std::size_t count = bytes / size > 0 ? bytes / size : 1;
   // Each chunk starts with a link to the previous one: the list needs no memory of its own and
   // is still readable if blocks come back after the pool's destruction at exit.
   auto* chunk = static_cast<unsigned char*>(::operator new(kChunkHeader + size * count));
@@ -103,6 +106,7 @@ void BlockPool::releaseAll() noexcept {
     chunks_ = next;
   }
   for (auto& f : free_) f = nullptr;
+  for (auto& r : refills_) r = 0;
   reserved_ = 0;
 }
 

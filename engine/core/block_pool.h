@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace horde {
 
@@ -43,6 +44,9 @@ class BlockPool {
   };
   static constexpr std::size_t kClasses = kMaxBlock / kGranule;
   static constexpr std::size_t kChunkBytes = 16 * 1024;
+  // A class that keeps asking (a growing horde) gets chunks twice as large each time, up to
+  // this many doublings: its refills, which are system allocations, grow rarer.
+  static constexpr unsigned kMaxChunkDoublings = 4;
   static constexpr std::size_t kChunkHeader = kGranule;  // keeps the blocks 16-byte aligned
 
   void refill(std::size_t cls);
@@ -50,6 +54,7 @@ class BlockPool {
 
   mutable std::mutex mutex_;
   FreeBlock* free_[kClasses] = {};
+  unsigned char refills_[kClasses] = {};
   void* chunks_ = nullptr;  // the newest chunk; each links to the one before
   std::size_t live_ = 0;
   std::size_t reserved_ = 0;
@@ -75,6 +80,11 @@ struct PoolAllocator {
   friend bool operator==(const PoolAllocator&, const PoolAllocator&) { return true; }
 };
 
+// A list made and dropped with the things it belongs to (an object's children, a new unit's
+// targets): its buffer comes from the pool, so a warm game reuses it.
+template <class T>
+using PooledVector = std::vector<T, PoolAllocator<T>>;
+
 // Class-level operator new and delete through the shared pool; a class takes them with
 // `HORDE_POOLED_NEW` in its body, and its derived classes inherit them.
 #define HORDE_POOLED_NEW                                                             \
@@ -90,5 +100,11 @@ struct PoolAllocator {
   static void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept { \
     ::operator delete(p, n, a);                                                      \
   }
+
+// The same through a base class. A class with two such bases (a component that is also a state
+// behaviour) finds one operator new through both, where two macro copies would be ambiguous.
+struct PooledObject {
+  HORDE_POOLED_NEW
+};
 
 }  // namespace horde

@@ -31,11 +31,10 @@ struct ClassInfo;
 template <class T>
 inline constexpr char kClassKey = 0;
 
-class Component {
+// Components come and go all match long (bites, shots, icons): their memory is recycled.
+class Component : public PooledObject {
  public:
   virtual ~Component() = default;
-  // Components come and go all match long (bites, shots, icons): their memory is recycled.
-  HORDE_POOLED_NEW
 
   virtual void onCreated() {}
   virtual void onStart() {}

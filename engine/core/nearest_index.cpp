@@ -19,6 +19,13 @@ bool placeable(bool root, const glm::vec3& p) {
   return root && std::fabs(p.x) <= kFar && std::fabs(p.z) <= kFar && std::isfinite(p.y);
 }
 
+// Room for `n` and half as much again: the cell lists follow a growing horde, and a list that
+// grew to the exact count would be reallocated at the next rebuild.
+template <class V>
+void reserveFor(V& v, size_t n) {
+  if (v.capacity() < n) v.reserve(n + n / 2);
+}
+
 }  // namespace
 
 void TagGrid::add(SceneObject& o) {
@@ -165,12 +172,14 @@ void TagGrid::build(Cells& c, uint16_t index, const std::vector<uint32_t>& membe
 
   // Counting sort of the members into the cells.
   const size_t cellCount = static_cast<size_t>(c.nx) * static_cast<size_t>(c.nz);
+  reserveFor(c.cellStart, cellCount + 1);
   c.cellStart.assign(cellCount + 1, 0);
   for (uint32_t i : members) {
     const glm::vec3& p = entries_[i].position;
     ++c.cellStart[static_cast<size_t>(c.cellZ(p.z)) * c.nx + c.cellX(p.x) + 1];
   }
   for (size_t k = 0; k < cellCount; ++k) c.cellStart[k + 1] += c.cellStart[k];
+  reserveFor(c.items, members.size());
   c.items.resize(members.size());
   // cellStart[k] runs ahead as items are placed, then is moved back one cell.
   for (uint32_t i : members) {

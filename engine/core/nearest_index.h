@@ -33,6 +33,11 @@ class TagGrid {
   TagGrid(const TagGrid&) = delete;
   TagGrid& operator=(const TagGrid&) = delete;
 
+  // Room for `n` objects, for a grid made over a whole tag list at once.
+  void reserve(size_t n) {
+    entries_.reserve(n);
+    dirty_.reserve(n);
+  }
   // The object now carries this grid's tag / no longer does (or goes away).
   void add(SceneObject& o);
   void remove(SceneObject& o);

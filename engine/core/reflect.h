@@ -220,21 +220,21 @@ struct FieldCodec<CompRef<T>> {
   }
 };
 
-template <class E>
-struct FieldCodec<std::vector<E>> {
+template <class E, class A>
+struct FieldCodec<std::vector<E, A>> {
   static FieldType type() {
     FieldType e = FieldCodec<E>::type();
     return {FieldKind::List, e.kind, e.componentType};
   }
-  static Value get(const std::vector<E>& list) {
+  static Value get(const std::vector<E, A>& list) {
     ValueList out;
     out.reserve(list.size());
     for (const auto& e : list) out.push_back(FieldCodec<E>::get(e));
     return out;
   }
-  static std::string set(std::vector<E>& out, const Value& v) {
+  static std::string set(std::vector<E, A>& out, const Value& v) {
     if (!v.is<ValueList>()) return reflect_detail::expected("a list", v);
-    std::vector<E> tmp;
+    std::vector<E, A> tmp;
     const auto& in = v.as<ValueList>();
     tmp.reserve(in.size());
     for (size_t i = 0; i < in.size(); ++i) {
@@ -277,7 +277,7 @@ class ClassBuilder {
   // it (an empty text when it is fine), and a refused value leaves the field as it was.
   template <class V, class B, class Check>
   requires std::is_base_of_v<B, T> && std::is_invocable_r_v<std::string, Check, const V&>
-  ClassBuilder& field(std::string name, V B::*member, Check check) {
+      ClassBuilder& field(std::string name, V B::*member, Check check) {
     return addField<V, B>(std::move(name), member, false,
                           std::function<std::string(const V&)>(std::move(check)));
   }

@@ -43,7 +43,7 @@ class SceneObject {
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
   SceneObject* parent() const { return parent_; }
-  const std::vector<SceneObject*>& children() const { return children_; }
+  const PooledVector<SceneObject*>& children() const { return children_; }
   // Direct child by name, or a "a/b" path; null if none.
   SceneObject* findChild(std::string_view path) const;
   // Names from the root joined by "/".
@@ -54,7 +54,7 @@ class SceneObject {
   // Templates live outside the scene: no hooks, not found by searches.
   bool isTemplate() const { return template_; }
 
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const PooledVector<std::unique_ptr<Component>>& components() const { return components_; }
   template <class T>
   T* getComponent() const {
     if constexpr (std::is_final_v<T>) {
@@ -117,8 +117,9 @@ class SceneObject {
   size_t orderIndex_ = 0;  // place in the world's creation-order list
   Transform transform_{*this};
   SceneObject* parent_ = nullptr;
-  std::vector<SceneObject*> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  // From the pool: objects come and go all match long, and their lists with them.
+  PooledVector<SceneObject*> children_;
+  PooledVector<std::unique_ptr<Component>> components_;
   static constexpr size_t kInlineKeys = 8;
   const void* componentKeys_[kInlineKeys] = {};  // ClassInfo::key of the first components
 };

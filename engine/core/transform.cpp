@@ -140,7 +140,7 @@ void Transform::lookAt(const glm::vec3& target) {
   setRotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(pitch, glm::vec3(1, 0, 0)));
 }
 
-const std::vector<SceneObject*>& Transform::children() const {
+const PooledVector<SceneObject*>& Transform::children() const {
   return owner_.children_;
 }
 size_t Transform::childCount() const {

@@ -9,6 +9,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/core/block_pool.h"
+
 namespace horde {
 
 class SceneObject;
@@ -65,7 +67,7 @@ class Transform {
   void translate(const glm::vec3& worldDelta) { setPosition(position() + worldDelta); }
 
   Transform* parent() const { return parent_; }
-  const std::vector<SceneObject*>& children() const;
+  const PooledVector<SceneObject*>& children() const;
   size_t childCount() const;
   Transform& child(size_t i) const;
   // Re-parents; keepWorld keeps the world position, rotation and scale.

@@ -116,8 +116,8 @@ SceneObject& World::newObject(std::string name, SceneObject* parent, bool asTemp
   Slot& slot = slots_[index];
   slot.object.reset(new SceneObject(*this, nextId_++, std::move(name)));
   SceneObject* o = slot.object.get();
-  o->components_ = spareComponentLists_.take(components);
-  o->children_ = spareChildLists_.take(children);
+  o->components_.reserve(components);
+  o->children_.reserve(children);
   o->self_ = ObjectRef(this, index, slot.generation);
   o->template_ = tmpl;
   if (tag) o->tag_ = *tag;  // listed under its own tag at once, not moved there afterwards
@@ -347,11 +347,6 @@ void World::destroyNow(SceneObject& o) {
   Slot& slot = slots_[index];
   ++slot.generation;
   std::unique_ptr<SceneObject> gone(slot.object.release());
-  // The components go first, as they would in the object's destructor; the emptied lists keep
-  // their buffers for the next objects made.
-  gone->components_.clear();
-  spareComponentLists_.give(std::move(gone->components_));
-  spareChildLists_.give(std::move(gone->children_));
   gone.reset();
   freeSlots_.push_back(index);
 }
@@ -472,6 +467,7 @@ TagGrid* World::nearestGrid(std::string_view tag) {
   if (list == tags_.end() || list->second.empty() || list->second.size() < def_.nearestGridFrom)
     return nullptr;
   auto grid = std::make_unique<TagGrid>();
+  grid->reserve(list->second.size());
   for (SceneObject* o : list->second) grid->add(*o);
   return grids_.emplace(std::string(tag), std::move(grid)).first->second.get();
 }

@@ -14,7 +14,6 @@
 //   7. draw systems and onGui hooks
 //   8. end-of-frame destruction (onDestroyed), then a requested or released scene switch
 #include <algorithm>
-#include <bit>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -131,6 +130,8 @@ class World {
     // warmed-up search allocates nothing.
     if (scratchDepth_ == scratch_.size()) scratch_.emplace_back();
     std::vector<SceneObject*>& snapshot = scratch_[scratchDepth_++];
+    // With headroom: the lists of a growing horde would outgrow an exact fit every few steps.
+    if (snapshot.capacity() < it->second.size()) snapshot.reserve(it->second.size() * 3 / 2);
     snapshot.assign(it->second.begin(), it->second.end());
     struct Release {
       size_t& depth;
@@ -312,37 +313,6 @@ class World {
   size_t copyDepth_ = 0;
   std::deque<CommitScratch> commitScratch_;
   size_t commitDepth_ = 0;
-  // Emptied lists of destroyed objects, kept by capacity (powers of two) for new objects.
-  template <class T>
-  class SpareLists {
-   public:
-    // An empty list with room for `n`: a kept one, or a fresh one if none is large enough.
-    std::vector<T> take(size_t n) {
-      if (n == 0) return {};
-      for (size_t b = bucketOf(n); b < kBuckets; ++b)
-        if (!buckets_[b].empty() && buckets_[b].back().capacity() >= n) {
-          std::vector<T> list = std::move(buckets_[b].back());
-          buckets_[b].pop_back();
-          return list;
-        }
-      return {};
-    }
-    void give(std::vector<T>&& list) {
-      list.clear();
-      if (list.capacity() == 0) return;
-      auto& bucket = buckets_[bucketOf(list.capacity())];
-      if (bucket.size() < kKeptPerBucket) bucket.push_back(std::move(list));
-    }
-
-   private:
-    static constexpr size_t kBuckets = 12, kKeptPerBucket = 8192;
-    static size_t bucketOf(size_t capacity) {
-      return std::min<size_t>(std::bit_width(capacity) - 1, kBuckets - 1);
-    }
-    std::vector<std::vector<T>> buckets_[kBuckets];
-  };
-  SpareLists<std::unique_ptr<Component>> spareComponentLists_;
-  SpareLists<SceneObject*> spareChildLists_;
 
   std::vector<Component*> pendingStart_;
   // Started components with the hook, in start order.

@@ -29,12 +29,13 @@ void MeshRenderer::describe(ClassBuilder<MeshRenderer>& b) {
 
 MeshRenderer::MeshRenderer(const MeshRenderer& o)
     : Component(o), meshPath(o.meshPath), materialPath(o.materialPath) {
-  // Bound as the source is, so that the copy keeps the source's own look.
-  if (o.own_) {
+  // Bound as the source is, so that the copy keeps the source's look.
+  if (o.own_ || o.look_) {
     shared_ = o.shared_;
     boundPath_ = o.boundPath_;
     bindTried_ = o.bindTried_;
-    own_ = std::make_unique<Material>(*o.own_);
+    look_ = o.look_;
+    if (o.own_) own_ = std::make_unique<Material>(*o.own_);
   }
 }
 
@@ -60,6 +61,7 @@ void MeshRenderer::bindIfChanged() const {
   bindTried_ = true;
   boundPath_ = materialPath;
   shared_.reset();
+  look_.reset();
   own_.reset();
   if (materialPath.empty()) return;
   auto* assets = world().service<RenderAssets>();
@@ -80,10 +82,21 @@ const Material* MeshRenderer::sharedMaterial() const {
 Material& MeshRenderer::material() {
   bindIfChanged();
   if (!own_) {
-    own_ = shared_ ? std::make_unique<Material>(*shared_) : std::make_unique<Material>();
+    const Material* drawn = look_ ? look_.get() : shared_.get();
+    own_ = drawn ? std::make_unique<Material>(*drawn) : std::make_unique<Material>();
     own_->name = (shared_ ? shared_->name : std::string("default")) + " (" + object().name() + ")";
   }
   return *own_;
+}
+
+void MeshRenderer::setMainTexture(std::string_view texture) {
+  bindIfChanged();
+  auto* assets = own_ ? nullptr : world().service<RenderAssets>();
+  if (!assets) {
+    material().setMainTexture(std::string(texture));
+    return;
+  }
+  look_ = assets->withMainTexture(shared_, texture);
 }
 
 bool MeshRenderer::hasOwnMaterial() const {
@@ -93,7 +106,8 @@ bool MeshRenderer::hasOwnMaterial() const {
 
 const Material* MeshRenderer::drawnMaterial() const {
   bindIfChanged();
-  return own_ ? own_.get() : shared_.get();
+  if (own_) return own_.get();
+  return look_ ? look_.get() : shared_.get();
 }
 
 }  // namespace horde

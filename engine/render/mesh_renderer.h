@@ -4,9 +4,11 @@
 // of a material under assets/materials/.
 //
 // sharedMaterial() is the material as loaded, shared by every renderer that names it.
-// material() gives this renderer its own copy on first use and returns it from then on, so a
-// change of look stays on this object. What is drawn is drawnMaterial(): the own copy if there
-// is one, else the shared material. Changing the `material` field drops the own copy.
+// setMainTexture() changes the texture through a look shared by every renderer of the same
+// material and texture (a skin), or on the own copy if there is one. material() gives this
+// renderer its own copy of what it draws on first use and returns it from then on, so a change
+// of look stays on this object. What is drawn is drawnMaterial(): the own copy if there is one,
+// else the shared look, else the shared material. Changing the `material` field drops both.
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,9 +37,12 @@ class MeshRenderer : public Component {
   MeshPrimitive primitive() const;
   // Null when `material` is empty or cannot be loaded (an error line says why).
   const Material* sharedMaterial() const;
-  // This renderer's own material, copied from the shared one (or a default material) on the
-  // first call.
+  // This renderer's own material, copied on the first call from what it draws (or from a
+  // default material).
   Material& material();
+  // Draws with `texture` as the main texture: on the own copy if there is one, else through the
+  // look RenderAssets shares for this material and texture (no copy per renderer).
+  void setMainTexture(std::string_view texture);
   const Material* drawnMaterial() const;
   bool hasOwnMaterial() const;
 
@@ -52,6 +57,7 @@ class MeshRenderer : public Component {
   mutable std::shared_ptr<const Material> shared_;
   mutable std::string boundPath_;
   mutable bool bindTried_ = false;
+  mutable std::shared_ptr<const Material> look_;  // shared_ with another main texture
   mutable std::unique_ptr<Material> own_;
 };
 

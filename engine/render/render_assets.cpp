@@ -63,6 +63,19 @@ std::shared_ptr<const Material> RenderAssets::addMaterial(const std::string& pat
   return shared;
 }
 
+std::shared_ptr<const Material> RenderAssets::withMainTexture(
+    const std::shared_ptr<const Material>& base, std::string_view texture) {
+  Variants& v = variants_[base.get()];
+  v.base = base;
+  for (const Variant& l : v.looks)
+    if (l.texture == texture) return l.look;
+  Material m = base ? *base : Material();
+  m.name = (base ? base->name : std::string("default")) + " [" + std::string(texture) + "]";
+  m.setMainTexture(std::string(texture));
+  v.looks.push_back({std::string(texture), std::make_shared<const Material>(std::move(m))});
+  return v.looks.back().look;
+}
+
 const Texture* RenderAssets::texture(std::string_view path, std::string* error) {
   if (auto it = textures_.find(path); it != textures_.end()) return &it->second;
   if (auto problem = resourcePathProblem(path)) {

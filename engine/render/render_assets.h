@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/string_hash.h"
 #include "engine/data/resource_path.h"
@@ -24,6 +25,10 @@ class RenderAssets {
   // Registers a material under a path (tests and tools), replacing what was there; renderers
   // bound to the old one keep it.
   std::shared_ptr<const Material> addMaterial(const std::string& path, Material m);
+  // `base` (null: a default material) with another main texture, made once per pair and shared
+  // by every renderer drawing it, so a skin worn by thousands of units is one material.
+  std::shared_ptr<const Material> withMainTexture(const std::shared_ptr<const Material>& base,
+                                                  std::string_view texture);
   // The texture at a resource path, or null with the reason in `error` for a malformed path.
   const Texture* texture(std::string_view path, std::string* error = nullptr);
 
@@ -34,9 +39,18 @@ class RenderAssets {
     std::shared_ptr<const Material> material;
     std::string error;
   };
+  struct Variant {
+    std::string texture;
+    std::shared_ptr<const Material> look;
+  };
+  struct Variants {
+    std::shared_ptr<const Material> base;  // kept so that its address names no other material
+    std::vector<Variant> looks;
+  };
   AssetRoot root_;
   std::unordered_map<std::string, MaterialEntry, StringHash, std::equal_to<>> materials_;
   std::unordered_map<std::string, Texture, StringHash, std::equal_to<>> textures_;
+  std::unordered_map<const Material*, Variants> variants_;
 };
 
 }  // namespace horde

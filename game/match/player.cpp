@@ -115,9 +115,9 @@ void player::createZombie() {
   }
   z->target = object().ref();
   w.nearestRegrouped(copy);
-  if (MeshRenderer* body = z->body.get()) body->material().setMainTexture(zombieColor);
+  if (MeshRenderer* body = z->body.get()) body->setMainTexture(zombieColor);
   z->isPlayer = true;
-  z->zombieObj = zombieObj;
+  z->zombieObj.assign(zombieObj.begin(), zombieObj.end());
   z->level = level;
   zombieCountTemp += 1;
 }

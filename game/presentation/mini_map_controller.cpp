@@ -32,6 +32,10 @@ void MiniMapController::onStep() {
   timeRun += static_cast<float>(world().fixedDeltaTime());
   if (timeRun < timeUpdate) return;
   listPeople.clear();
+  // Counted first: the lists take their room at once, not by doublings from the first update.
+  size_t civilians = 0;
+  world().visitWithTag(kCivilianTag, [&](SceneObject&) { ++civilians; });
+  listPeople.reserve(civilians);
   world().forEachWithTag(kCivilianTag, [this](SceneObject& o) { listPeople.push_back(o.ref()); });
   UpdateMiniMap();
   timeRun = 0;
@@ -44,6 +48,7 @@ void MiniMapController::UpdateMiniMap() {
   for (const ObjectRef& r : iconPeople)
     if (SceneObject* icon = r.get()) world().destroy(*icon);
   iconPeople.clear();
+  iconPeople.reserve(listPeople.size());
   SceneObject* proto = iconPeo.get();
   for (const ObjectRef& r : listPeople) {
     SceneObject* civilian = r.get();

@@ -5,6 +5,10 @@
 
 namespace horde {
 
+void soundResources::onStart() {
+  if (AudioSystem* audio = world().service<AudioSystem>()) audio->preload("sounds");
+}
+
 void soundResources::play(std::string str) {
   // Spelled in the field's own buffer, so a sound builds no new text.
   clip.assign("sounds/");

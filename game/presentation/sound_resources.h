@@ -11,6 +11,9 @@ class soundResources : public Component {
  public:
   std::string clip;  // resource path of the last loaded clip; empty when that load found none
 
+  // Reads every clip under "sounds/" at once: a first play in the middle of a match reads no
+  // file.
+  void onStart() override;
   // Loads "sounds/<str>" and plays it.
   void play(std::string str);
   // Plays `clip` through the object's audio source (added on first use); no clip writes "1".

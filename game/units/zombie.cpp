@@ -42,7 +42,7 @@ size_t countActive(const SceneObject& o) {
   return n;
 }
 
-void appendActive(SceneObject& o, std::vector<ObjectRef>& out) {
+void appendActive(SceneObject& o, PooledVector<ObjectRef>& out) {
   if (!o.activeInHierarchy()) return;
   out.push_back(o.ref());
   for (SceneObject* child : o.children()) appendActive(*child, out);
@@ -50,7 +50,7 @@ void appendActive(SceneObject& o, std::vector<ObjectRef>& out) {
 
 // Pre-order walk of the active objects of a hierarchy, the root first. Counted first, so that
 // a new zombie's list takes one block instead of growing point by point.
-void collectActive(SceneObject& o, std::vector<ObjectRef>& out) {
+void collectActive(SceneObject& o, PooledVector<ObjectRef>& out) {
   out.reserve(out.size() + countActive(o));
   appendActive(o, out);
 }
@@ -230,11 +230,14 @@ void zombie::bite(SceneObject& civilian) {
 }
 
 void zombie::setSkin(const std::string& texture) {
-  if (MeshRenderer* r = body.get()) r->material().setMainTexture(texture);
+  if (MeshRenderer* r = body.get()) r->setMainTexture(texture);
 }
 
 void zombie::setCollider(bool on) {
-  for (Collider* c : object().getComponents<Collider>()) c->setEnabled(on);
+  // Walks the object's own list: a fall or a rise makes no list of its colliders.
+  const auto& comps = object().components();
+  for (size_t i = 0; i < comps.size(); ++i)
+    if (auto* c = dynamic_cast<Collider*>(comps[i].get())) c->setEnabled(on);
 }
 
 void zombie::recoverByOtherZombie() {

@@ -10,6 +10,7 @@
 #include "game/match/game_manage.h"
 #include "game/presentation/name.h"
 #include "game/units/zombie.h"
+#include "game/world/walk_points.h"
 
 namespace horde {
 
@@ -86,9 +87,9 @@ void enemy::createZombies() {
     z->target = object().ref();
     world().nearestRegrouped(copy);
     if (!zombieColor.empty()) {
-      if (MeshRenderer* body = z->body.get()) body->material().setMainTexture(zombieColor);
+      if (MeshRenderer* body = z->body.get()) body->setMainTexture(zombieColor);
     }
-    z->zombieObj = zombieObj;
+    z->zombieObj.assign(zombieObj.begin(), zombieObj.end());
     z->level = level;
     // Counted as created, so a zombie that could not be made never blocks the defeat.
     ++zombieCountTemp;
@@ -98,8 +99,7 @@ void enemy::createZombies() {
 Task enemy::waitBegin() {
   co_await waitSeconds(1);
   beginDO = true;
-  enemyWalkPoint.clear();
-  for (SceneObject* p : world().findWithTag("enemyWalkPoint")) enemyWalkPoint.push_back(p->ref());
+  collectWalkPoints(world(), enemyWalkPoint);
 }
 
 void enemy::onStep() {
@@ -125,12 +125,9 @@ void enemy::roam(double now) {
 void enemy::preyCheck(double now) {
   if (!(now > timeTemp_check) || fireDO) return;
   SceneObject* marker = nullptr;
-  for (SceneObject* o : world().findWithTag("Player")) {
-    if (o->name() == "playerTarget") {
-      marker = o;
-      break;
-    }
-  }
+  world().visitWithTag("Player", [&](SceneObject& o) {
+    if (!marker && o.name() == "playerTarget") marker = &o;
+  });
   if (marker) {
     const float dist = glm::distance(marker->transform().position(), transform().position());
     if (dist < checkPlayerDist) {

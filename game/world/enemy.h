@@ -25,13 +25,13 @@ class enemy final : public Component {
   std::string nameText;              // display name (rich text)
   ObjectRef nameInUI;                // entry in the on-screen list of names; may be absent
   double timeTemp_check = 0;
-  std::vector<ObjectRef> enemyWalkPoint;  // collected once, 1 s after start
-  ObjectRef target;                       // current steering goal
-  bool fireDO = false;                    // chasing
-  int zombieCountTemp = 0;                // live zombies
-  bool beginDO = false;                   // the start delay has passed
-  ObjectRef nameObj;                      // the name label
-  ObjectRef closest;                      // latest successful prey search
+  PooledVector<ObjectRef> enemyWalkPoint;  // collected once, 1 s after start
+  ObjectRef target;                        // current steering goal
+  bool fireDO = false;                     // chasing
+  int zombieCountTemp = 0;                 // live zombies
+  bool beginDO = false;                    // the start delay has passed
+  ObjectRef nameObj;                       // the name label
+  ObjectRef closest;                       // latest successful prey search
 
   void onStart() override;
   void onStep() override;

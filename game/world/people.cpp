@@ -4,6 +4,7 @@
 
 #include "engine/core/nearest.h"
 #include "game/units/controller_pet_zoo.h"
+#include "game/world/walk_points.h"
 
 namespace horde {
 
@@ -11,8 +12,7 @@ void people::onStart() {
   nav_ = CompRef<ControllerPetZoo>(object().getComponent<ControllerPetZoo>());
   setAfraid(0);
   fireRun();
-  enemyWalkPoint.clear();
-  for (SceneObject* p : world().findWithTag("enemyWalkPoint")) enemyWalkPoint.push_back(p->ref());
+  collectWalkPoints(world(), enemyWalkPoint);
   pickWalkPoint();
   const double now = world().time();
   timeTemp_turn = now + turnCD + world().random().range(-turnCD / 2, turnCD / 2);

@@ -21,8 +21,8 @@ class people final : public Component {
   ObjectRef zombie;       // nearest zombie found this step
   float turnCD = 0;       // mean interval between walk-point picks
   double timeTemp_turn = 0;
-  std::vector<ObjectRef> enemyWalkPoint;  // collected at start
-  ObjectRef closest;                      // latest zombie search
+  PooledVector<ObjectRef> enemyWalkPoint;  // collected at start
+  ObjectRef closest;                       // latest zombie search
 
   void onStart() override;
   void onStep() override;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 
 #include "engine/audio/audio_module.h"
@@ -306,6 +307,27 @@ TEST_F(AudioTest, ClipWithBothFilesIsRefused) {
   std::string why;
   EXPECT_EQ(audio->clip("sounds/twice", &why), nullptr);
   EXPECT_THAT(why, HasSubstr("keep one"));
+}
+
+TEST_F(AudioTest, PreloadedClipsAreTheOnesAFirstPlayWouldReadWithTheSameErrors) {
+  assets.write("sounds/twice.json", R"({"length": 1})");
+  assets.write("sounds/twice.wav", wav(8000, 1, 8000));
+  assets.write("sounds/fx/notes.txt", "not a clip");
+  EXPECT_EQ(audio->preload("sounds"), 2u);  // bite and fx/groan; twice is refused
+  // Read at the preload: the files may go and the clips are still there, as they were loaded.
+  std::filesystem::remove_all(assets.path() / "sounds");
+  const AudioClip* groan = audio->clip("sounds/fx/groan");
+  ASSERT_NE(groan, nullptr);
+  EXPECT_DOUBLE_EQ(groan->length, 1.0);
+  EXPECT_EQ(groan->name, "groan");
+  ASSERT_NE(audio->clip("sounds/bite"), nullptr);
+  EXPECT_DOUBLE_EQ(audio->clip("sounds/bite")->length, 0.5);
+  std::string why;
+  EXPECT_EQ(audio->clip("sounds/twice", &why), nullptr);
+  EXPECT_THAT(why, HasSubstr("keep one"));
+  EXPECT_EQ(audio->clip("sounds/fx/notes"), nullptr);
+  // A folder that is not there loads nothing.
+  EXPECT_EQ(audio->preload("sounds/none"), 0u);
 }
 
 }  // namespace

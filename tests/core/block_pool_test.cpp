@@ -59,5 +59,39 @@ TEST(BlockPool, LiveBlocksOfEverySizeAreAlignedAndNeverOverlap) {
   EXPECT_GT(pool.reservedBytes(), 0u);  // kept for the next objects
 }
 
+TEST(BlockPool, AClassInHeavyUseTakesLargerChunksWithoutOverlapOrWaste) {
+  BlockPool pool;
+  // Enough 48-byte blocks for every chunk doubling and a few chunks of the largest size.
+  constexpr size_t kSize = 48, kCount = 40000;
+  std::vector<unsigned char*> live;
+  for (size_t i = 0; i < kCount; ++i) {
+    auto* p = static_cast<unsigned char*>(pool.allocate(kSize));
+    std::memset(p, static_cast<int>(i & 0xff), kSize);
+    live.push_back(p);
+  }
+  std::sort(live.begin(), live.end());
+  for (size_t i = 1; i < live.size(); ++i)
+    ASSERT_LE(live[i - 1] + kSize, live[i]) << "blocks overlap";
+  // At most one chunk of the largest size stands unused.
+  EXPECT_LE(pool.reservedBytes(), kSize * kCount + (16u << 10 << 4));
+  for (auto* p : live) pool.release(p, kSize);
+  EXPECT_EQ(pool.liveBlocks(), 0u);
+}
+
+TEST(BlockPool, PooledListsKeepTheirItemsAsTheyGrowPastThePoolAndGiveEveryBlockBack) {
+  const size_t before = BlockPool::shared().liveBlocks();
+  {
+    // Grows through every class and on past the largest (the system's), then is copied.
+    PooledVector<uint32_t> list;
+    for (uint32_t i = 0; i < 3000; ++i) list.push_back(i * 7);
+    PooledVector<uint32_t> copy = list;
+    list.resize(10);
+    list.shrink_to_fit();
+    for (uint32_t i = 0; i < 3000; ++i) ASSERT_EQ(copy[i], i * 7) << i;
+    for (uint32_t i = 0; i < 10; ++i) ASSERT_EQ(list[i], i * 7) << i;
+  }
+  EXPECT_EQ(BlockPool::shared().liveBlocks(), before);
+}
+
 }  // namespace
 }  // namespace horde::test

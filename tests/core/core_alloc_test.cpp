@@ -92,5 +92,44 @@ TEST(CoreAllocation, WarmFramesThatMakeAndDestroyObjectsAllocateNothing) {
   EXPECT_EQ(last->children()[0]->getComponent<Trail>()->made, 1);
 }
 
+// A crowd that grows (more made than destroyed, as a horde biting civilians): each new object
+// brings its component and child lists, which must come from the recycled memory too.
+TEST(CoreAllocation, AGrowingCrowdTakesItsListsFromThePool) {
+  if (poolIsBypassed()) GTEST_SKIP() << "the address-sanitized build leaves recycling to malloc";
+  World world({.echoLog = false});
+  world.classes().add<Shot>("Shot");
+  world.classes().add<Trail>("Trail");
+  SceneObject& tmpl = world.createTemplate("fx/shot");
+  tmpl.setTag("Shot");
+  SceneObject& trail = world.createObject("trail", &tmpl);
+  trail.addComponent<Trail>();
+  world.createObject("spark", &trail).addComponent<Trail>();
+  world.createObject("smoke", &trail).addComponent<Trail>();
+  tmpl.addComponent<Shot>().trail = trail.ref();
+  tmpl.addComponent<Trail>();
+  std::vector<ObjectRef> crowd;
+  crowd.reserve(4096);
+  auto grow = [&](int made, int dropped) {
+    for (int i = 0; i < made; ++i)
+      crowd.push_back(world.instantiate(tmpl, {float(i), 0, 0}, glm::quat(1, 0, 0, 0)).ref());
+    for (int i = 0; i < dropped && !crowd.empty(); ++i) {
+      world.destroy(*crowd.back().get());
+      crowd.pop_back();
+    }
+    world.frame(0.02);
+  };
+  for (int i = 0; i < 10; ++i) grow(10, 0);
+  for (int i = 0; i < 10; ++i) grow(0, 10);
+  // Growing by two copies (eight objects) a frame, far past the warm-up's crowd: what is left
+  // is the pool's refills (a chunk serves many objects) and the world's lists doubling.
+  const uint64_t before = allocationCount();
+  for (int i = 0; i < 500; ++i) grow(3, 1);
+  const uint64_t made = allocationCount() - before;
+  EXPECT_LT(made, 100u) << "about one per new object means the lists are not recycled";
+  ASSERT_EQ(crowd.size(), 1000u);
+  EXPECT_EQ(crowd.back()->children().size(), 1u);
+  EXPECT_EQ(crowd.back()->children()[0]->children().size(), 2u);
+}
+
 }  // namespace
 }  // namespace horde::test

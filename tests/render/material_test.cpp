@@ -89,6 +89,45 @@ TEST_F(MaterialTest, CopiesOfAnObjectKeepItsOwnLook) {
   EXPECT_EQ(a.drawnMaterial()->mainTexture(), "skins/red");
 }
 
+TEST_F(MaterialTest, ASkinIsOneLookSharedByItsWearersAndLeavesTheRestAlone) {
+  MeshRenderer& a = renderer("a", "zombie/body");
+  MeshRenderer& b = renderer("b", "zombie/body");
+  MeshRenderer& c = renderer("c", "zombie/body");
+  const Material* file = a.sharedMaterial();
+  a.setMainTexture("skins/red");
+  b.setMainTexture("skins/red");
+  c.setMainTexture("skins/blue");
+  // One material per skin, otherwise the one from the file, and no own copies.
+  ASSERT_NE(a.drawnMaterial(), file);
+  EXPECT_EQ(b.drawnMaterial(), a.drawnMaterial());
+  EXPECT_NE(c.drawnMaterial(), a.drawnMaterial());
+  EXPECT_FALSE(a.hasOwnMaterial());
+  EXPECT_EQ(a.drawnMaterial()->mainTexture(), "skins/red");
+  EXPECT_EQ(c.drawnMaterial()->mainTexture(), "skins/blue");
+  EXPECT_EQ(file->mainTexture(), "skins/green");
+  // Drawn exactly as an own copy with that texture would be.
+  Material expected = *file;
+  expected.setMainTexture("skins/red");
+  EXPECT_TRUE(a.drawnMaterial()->sameLook(expected));
+
+  // A wearer that changes its look further takes its own copy of the skin; the others keep it.
+  a.material().setColor("color", Color(1, 0, 0, 1));
+  EXPECT_EQ(a.drawnMaterial()->mainTexture(), "skins/red");
+  EXPECT_EQ(a.drawnMaterial()->color("color"), Color(1, 0, 0, 1));
+  EXPECT_EQ(b.drawnMaterial()->color("color"), file->color("color"));
+  // With an own copy, a new skin goes to that copy and keeps the other changes.
+  a.setMainTexture("skins/blue");
+  EXPECT_EQ(a.drawnMaterial()->mainTexture(), "skins/blue");
+  EXPECT_EQ(a.drawnMaterial()->color("color"), Color(1, 0, 0, 1));
+  EXPECT_EQ(c.drawnMaterial()->color("color"), file->color("color"));
+
+  // Copies keep the skin; another material drops it.
+  MeshRenderer& copy = *world.instantiate(b.object()).getComponent<MeshRenderer>();
+  EXPECT_EQ(copy.drawnMaterial(), b.drawnMaterial());
+  b.materialPath = "zombie/none";
+  EXPECT_EQ(b.drawnMaterial(), nullptr);
+}
+
 TEST_F(MaterialTest, ChangingTheMaterialFieldDropsTheOwnCopy) {
   assets.write("materials/other.json", R"({"shader": "unlit"})");
   MeshRenderer& a = renderer("a", "zombie/body");

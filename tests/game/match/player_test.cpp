@@ -86,15 +86,18 @@ TEST_F(Horde, CreatedZombiesJoinThePlayersHordeWithItsSkin) {
   for (zombie* z : playerZombies()) {
     EXPECT_EQ(z->target.get(), marker);
     EXPECT_TRUE(z->isPlayer);
-    EXPECT_EQ(z->zombieObj, gm->zombieObj);
+    EXPECT_EQ(std::vector<ObjectRef>(z->zombieObj.begin(), z->zombieObj.end()), gm->zombieObj);
     EXPECT_EQ(z->level, 2);
     EXPECT_EQ(z->transform().position(), marker->transform().position());
     ASSERT_TRUE(z->body);
-    EXPECT_TRUE(z->body->hasOwnMaterial());
-    EXPECT_EQ(z->body->material().mainTexture(), "skins/player");
+    EXPECT_EQ(z->body->drawnMaterial()->mainTexture(), "skins/player");
   }
   // The kind templates keep their own look.
-  for (SceneObject* k : kinds) EXPECT_FALSE(k->getComponent<MeshRenderer>()->hasOwnMaterial());
+  for (SceneObject* k : kinds) {
+    const MeshRenderer* r = k->getComponent<MeshRenderer>();
+    EXPECT_FALSE(r->hasOwnMaterial());
+    EXPECT_TRUE(!r->drawnMaterial() || r->drawnMaterial()->mainTexture() != "skins/player");
+  }
 }
 
 TEST_F(Horde, NoKindsCreatesNothingWithAnErrorLine) {

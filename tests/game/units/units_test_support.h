@@ -158,7 +158,7 @@ class UnitsTest : public ::testing::Test {
         world.instantiate(*kinds[static_cast<size_t>(k)].get(), at, glm::quat(1, 0, 0, 0));
     zombie& z = *o.getComponent<zombie>();
     z.target = horde.ref();
-    z.zombieObj = kinds;
+    z.zombieObj.assign(kinds.begin(), kinds.end());
     z.level = level;
     z.isPlayer = horde.name() == "playerTarget";
     return z;

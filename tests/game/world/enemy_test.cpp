@@ -69,11 +69,10 @@ TEST_F(Rivals, LevelOneStartsWithExactlyTwoKindZeroZombies) {
       EXPECT_EQ(z->zombieNum, 0);
       EXPECT_EQ(z->level, 1);
       EXPECT_FALSE(z->isPlayer);
-      EXPECT_EQ(z->zombieObj, kinds);
+      EXPECT_EQ(std::vector<ObjectRef>(z->zombieObj.begin(), z->zombieObj.end()), kinds);
       EXPECT_EQ(z->object().transform().position(), e.transform().position());
       ASSERT_TRUE(z->body);
       EXPECT_EQ(z->body->drawnMaterial()->mainTexture(), "skins/green");
-      EXPECT_TRUE(z->body->hasOwnMaterial());
     }
     for (zombie* z : zs) world.destroy(z->object());
     world.destroy(e.object());

@@ -4,8 +4,9 @@
 // physics step and its share per unit (zombies and civilians on the field), the heap allocations
 // per step after the warm-up, the resident memory (now and at its peak), and the time of the
 // match's own nearest-object searches per unit; at 4,000 the match also runs with the full scan
-// instead of the grid. At the end: how the cost per unit grows from 500 to 4,000 zombies and
-// what the grid saves over the full scan, in the match and in a round of every possible search.
+// instead of the grid. At the end: how the cost per unit grows from 500 to 4,000 zombies (with
+// --benchmark_repetitions, also from the least time of each step over the repetitions) and what
+// the grid saves over the full scan, in the match and in a round of every possible search.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/game_app.h"
 #include "game/match/game_manage.h"
@@ -108,6 +110,11 @@ std::map<std::pair<int, int>, double> g_stepSeconds;
 std::map<std::pair<int, int>, double> g_units;
 std::map<std::pair<int, int>, double> g_searchSeconds;       // one round of searches
 std::map<std::pair<int, int>, double> g_matchSearchSeconds;  // the match's searches per step
+// The least time of each step over the repetitions of a case. The match is the same in every
+// repetition, so this is its cost with the least disturbance from whatever else the machine runs
+// (a shared machine slows whole runs by a third at times).
+std::map<std::pair<int, int>, std::vector<double>> g_stepEnvelope;
+std::map<std::pair<int, int>, int> g_repetitions;
 
 // Starts the match of a benchmark case, labelled with its search mode; a scene without the
 // player's horde skips the case (the returned match has no horde).
@@ -129,8 +136,17 @@ void BM_MatchStep(benchmark::State& state) {
   w.setNearestTiming(true);
   const NearestStats searchesBefore = w.nearestStats();
   const uint64_t allocsBefore = allocationCount();
+  std::vector<double>& envelope = g_stepEnvelope[std::make_pair(zombies, static_cast<int>(search))];
+  size_t step = 0;
   const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) w.frame(kStep);
+  for (auto _ : state) {
+    const auto s0 = std::chrono::steady_clock::now();
+    w.frame(kStep);
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
+    if (step == envelope.size()) envelope.push_back(t);
+    envelope[step] = std::min(envelope[step], t);
+    ++step;
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const NearestStats& searchesAfter = w.nearestStats();
@@ -138,6 +154,7 @@ void BM_MatchStep(benchmark::State& state) {
   const double allocs = static_cast<double>(allocationCount() - allocsBefore);
   const double meanUnits = (unitsBefore + units(w)) / 2;
   const auto key = std::make_pair(zombies, static_cast<int>(search));
+  ++g_repetitions[key];
   g_stepSeconds[key] = seconds / steps;
   g_units[key] = meanUnits;
   g_matchSearchSeconds[key] = (searchesAfter.seconds - searchesBefore.seconds) / steps;
@@ -243,6 +260,21 @@ int main(int argc, char** argv) {
     std::printf("growth from 500 to 4000 zombies: %.3f us per unit -> %.3f us per unit (x%.2f)\n",
                 perUnit(500, index) * 1e6, perUnit(4000, index) * 1e6,
                 perUnit(4000, index) / perUnit(500, index));
+  using horde::g_repetitions;
+  using horde::g_stepEnvelope;
+  const auto leastPerUnit = [](int zombies, int mode) {
+    const std::vector<double>& e = g_stepEnvelope[std::make_pair(zombies, mode)];
+    double sum = 0;
+    for (double t : e) sum += t;
+    return sum / static_cast<double>(e.size()) / g_units[std::make_pair(zombies, mode)];
+  };
+  if (has(g_stepSeconds, 500, index) && has(g_stepSeconds, 4000, index) &&
+      g_repetitions[{500, index}] > 1 && g_repetitions[{4000, index}] > 1)
+    std::printf(
+        "growth from 500 to 4000 zombies, least time of each step over %d and %d repetitions: "
+        "%.3f us per unit -> %.3f us per unit (x%.2f)\n",
+        g_repetitions[{500, index}], g_repetitions[{4000, index}], leastPerUnit(500, index) * 1e6,
+        leastPerUnit(4000, index) * 1e6, leastPerUnit(4000, index) / leastPerUnit(500, index));
   if (has(g_stepSeconds, 4000, index) && has(g_stepSeconds, 4000, scan))
     std::printf("whole step at 4000 zombies: index %.3f us per unit, full scan %.3f (x%.2f)\n",
                 perUnit(4000, index) * 1e6, perUnit(4000, scan) * 1e6,

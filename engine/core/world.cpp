@@ -961,7 +961,10 @@ void World::frame(double realSeconds) {
 
   endOfFrameDestruction();
   processSceneRequests();
-  if (compactNeeded_) {
+  // The holes left by destroyed objects are closed once they make a quarter of the list:
+  // closing them rewrites the place of every object after the first, which touches every
+  // object in memory, and the game destroys something nearly every frame.
+  if (compactNeeded_ && (ordered_.size() - liveCount_) * 4 > ordered_.size()) {
     size_t kept = 0;
     for (SceneObject* o : ordered_)
       if (o) {

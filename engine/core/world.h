@@ -283,7 +283,7 @@ class World {
   std::vector<uint32_t> freeSlots_;
   uint64_t nextId_ = 1;
   size_t liveCount_ = 0;
-  std::vector<SceneObject*> ordered_;  // creation order; nulls compacted at end of frame
+  std::vector<SceneObject*> ordered_;  // creation order; holes closed up when many
   std::unordered_map<std::string, std::vector<SceneObject*>, StringHash, std::equal_to<>> tags_;
   // Tags that have been searched for the nearest object, with their grids.
   std::unordered_map<std::string, std::unique_ptr<TagGrid>, StringHash, std::equal_to<>> grids_;

@@ -166,8 +166,9 @@ Touch closedFormTouch(const Volume& x, const Volume& y) {
   const double gap = core - x.radius - y.radius;
   // Bullet works in floats: its answer may differ from the exact one by a few units in the
   // last place of the coordinates.
-  const double scale = std::max({maxAbs(x.a), maxAbs(x.b), maxAbs(y.a), maxAbs(y.b)}) +
-                       glm::length(x.half) + glm::length(y.half);
+  // (Only a box has a size beyond its core: balls and capsules leave their second line unread.)
+  double scale = std::max({maxAbs(x.a), maxAbs(x.b), maxAbs(y.a), maxAbs(y.b)});
+  if (xBox || yBox) scale += glm::length(x.half) + glm::length(y.half);
   const double band = 1e-5 + 4e-6 * scale;
   if (core < degenerate || std::abs(gap) <= band) return Touch::Unsure;
   return gap < 0 ? Touch::Touching : Touch::Apart;

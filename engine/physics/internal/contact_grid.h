@@ -4,6 +4,7 @@
 // against a box), and a set of touching pairs. No Bullet here; the physics world asks Bullet's
 // narrow phase wherever the closed form cannot be sure to give Bullet's answer.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,8 +19,9 @@ enum class VolumeKind { Sphere, Capsule, Box };
 // A placed collider: balls and capsules as a segment swept by a ball (a ball's segment has no
 // length); `lo`/`hi` bound any shape, padded so every touch Bullet could see is inside.
 // A box is its center `a`, its axes (columns of `axes`) and half extents.
-struct Volume {
-  // What the closed-form test reads of a ball or capsule comes first: two cache lines.
+struct alignas(64) Volume {
+  // What the closed-form test reads of a ball or capsule comes first: one cache line, read at
+  // random for every pair in a crowd.
   VolumeKind kind = VolumeKind::Sphere;
   bool closedForm = false;  // of a size the closed-form test handles
   bool finite = false;      // NaN or infinite poses never touch anything
@@ -29,6 +31,7 @@ struct Volume {
   glm::dmat3 axes{1.0};
   glm::vec3 lo{0.0f}, hi{0.0f};
 };
+static_assert(offsetof(Volume, half) <= 64, "a ball's or capsule's test reads one cache line");
 
 // `dims` as the physics world keeps them: x radius (ball, capsule), y half the capsule's
 // straight part; half extents for a box. `minExtent` is the smallest size Bullet is given.

@@ -55,7 +55,8 @@ btDefaultCollisionConstructionInfo poolSizes() {
 
 struct PhysicsWorld::Impl {
   // Bullet's side of a collider: its shape and collision object stay put while the slot's
-  // hot data below moves about in a packed array.
+  // hot data below moves about in a packed array. Our own contact search makes it only for the
+  // few colliders Bullet is asked about (a near touch, a ray, an overlap query).
   struct Bullet {
     std::unique_ptr<btConvexInternalShape> shape;
     btCollisionObject object;
@@ -81,7 +82,7 @@ struct PhysicsWorld::Impl {
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 dims{0.0f};
-    std::unique_ptr<Bullet> bt;
+    std::unique_ptr<Bullet> bt;  // null until needed; kept with the slot
   };
 
   // A touching pair: (slot << 32 | gen) of each collider, the smaller first.
@@ -138,7 +139,9 @@ struct PhysicsWorld::Impl {
   // Places one collider; `forStep` decides whether it takes part in this step's contact search.
   void sync(Body& b, bool forStep);
   void syncAll(bool forStep);
-  // Gives Bullet's object the body's pose (see Body::stale).
+  // Makes the body's Bullet side for its shape (placed at the next placeBullet).
+  void makeBullet(Body& b);
+  // Gives Bullet's object the body's pose (see Body::stale), making it first if need be.
   void placeBullet(Body& b);
   void findContacts();
   void findBulletContacts();
@@ -194,28 +197,13 @@ void PhysicsWorld::Impl::add(Collider& c, PhysicsWorld& owner) {
     slot = static_cast<uint32_t>(bodies.size());
     bodies.emplace_back();
     bodies.back().slot = slot;
-    bodies.back().bt = std::make_unique<Bullet>();
     volumes.emplace_back();
     bounds.emplace_back();
   }
   Body& b = bodies[slot];
-  Bullet& bt = *b.bt;
-  if (!bt.shape || b.kind != c.shape()) {
-    switch (c.shape()) {
-      case ColliderShape::Sphere:
-        bt.shape = std::make_unique<btSphereShape>(0.5f);
-        break;
-      case ColliderShape::Capsule:
-        bt.shape = std::make_unique<physics_detail::CapsuleShape>();
-        break;
-      case ColliderShape::Box:
-        bt.shape = std::make_unique<physics_detail::BoxShape>();
-        break;
-    }
-    b.kind = c.shape();
-    bt.object.setCollisionShape(bt.shape.get());
-  }
-  bt.object.setUserIndex(static_cast<int>(slot));
+  if (b.bt && b.kind != c.shape()) b.bt.reset();  // a slot's Bullet side keeps its shape
+  b.kind = c.shape();
+  if (bulletContacts && !b.bt) makeBullet(b);
   b.collider = &c;
   b.owner = &c.object();
   b.objectId = c.object().id();
@@ -346,7 +334,27 @@ void PhysicsWorld::Impl::sync(Body& b, bool forStep) {
   }
 }
 
+void PhysicsWorld::Impl::makeBullet(Body& b) {
+  b.bt = std::make_unique<Bullet>();
+  Bullet& bt = *b.bt;
+  switch (b.kind) {
+    case ColliderShape::Sphere:
+      bt.shape = std::make_unique<btSphereShape>(0.5f);
+      break;
+    case ColliderShape::Capsule:
+      bt.shape = std::make_unique<physics_detail::CapsuleShape>();
+      break;
+    case ColliderShape::Box:
+      bt.shape = std::make_unique<physics_detail::BoxShape>();
+      break;
+  }
+  bt.object.setCollisionShape(bt.shape.get());
+  bt.object.setUserIndex(static_cast<int>(b.slot));
+  b.stale = true;
+}
+
 void PhysicsWorld::Impl::placeBullet(Body& b) {
+  if (!b.bt) makeBullet(b);
   Bullet& bt = *b.bt;
   switch (b.kind) {
     case ColliderShape::Sphere:
@@ -435,8 +443,8 @@ bool PhysicsWorld::Impl::touch(uint32_t a, uint32_t b) {
 
 // Bullet's narrow phase on a fresh manifold, the pair in the order its pair cache keeps it.
 bool PhysicsWorld::Impl::bulletTouch(Body& a, Body& b) {
-  if (a.stale) placeBullet(a);
-  if (b.stale) placeBullet(b);
+  if (!a.bt || a.stale) placeBullet(a);
+  if (!b.bt || b.stale) placeBullet(b);
   const btCollisionObject* o0 = &a.bt->object;
   const btCollisionObject* o1 = &b.bt->object;
   if (a.entered > b.entered) std::swap(o0, o1);
@@ -720,7 +728,7 @@ void PhysicsWorld::raycastAll(const glm::vec3& origin, const glm::vec3& directio
     for (size_t slot = 0; slot < impl_->bodies.size(); ++slot)
       if (const auto& v = impl_->bounds[slot]; v.finite && segmentMeetsBox(from, to, v.lo, v.hi))
         if (auto& b = impl_->bodies[slot]; queryable(&b, includeTriggers)) {
-          if (b.stale) impl_->placeBullet(b);
+          if (!b.bt || b.stale) impl_->placeBullet(b);
           btCollisionObject& o = b.bt->object;
           btCollisionWorld::rayTestSingle(fromT, toT, &o, o.getCollisionShape(),
                                           o.getWorldTransform(), collector);
@@ -776,7 +784,7 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& center, floa
                                                v.lo.y <= hi.y && lo.y <= v.hi.y && v.lo.z <= hi.z &&
                                                lo.z <= v.hi.z)
         if (auto& b = impl_->bodies[slot]; queryable(&b, includeTriggers)) {
-          if (b.stale) impl_->placeBullet(b);
+          if (!b.bt || b.stale) impl_->placeBullet(b);
           impl_->collision.contactPairTest(&probe, &b.bt->object, collector);
         }
   }

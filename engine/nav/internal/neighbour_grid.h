@@ -36,7 +36,10 @@ class NeighbourGrid {
     width_ = static_cast<int>(w / cell) + 1;
     height_ = static_cast<int>(h / cell) + 1;
     const size_t cells = static_cast<size_t>(width_) * static_cast<size_t>(height_);
-    start_.assign(cells + 1, 0);
+    // Resized rather than assigned: a count that creeps up as the crowd grows takes its
+    // memory in doublings, not anew at every step.
+    start_.resize(cells + 1);
+    std::fill(start_.begin(), start_.end(), 0u);
     cellOf_.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
       const int x = column(points[i].x), z = row(points[i].y);
@@ -44,7 +47,8 @@ class NeighbourGrid {
       ++start_[cellOf_[i] + 1];
     }
     for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
-    fill_.assign(start_.begin(), start_.end() - 1);
+    fill_.resize(cells);
+    std::copy(start_.begin(), start_.end() - 1, fill_.begin());
     for (size_t i = 0; i < points.size(); ++i)
       sorted_[fill_[cellOf_[i]]++] = static_cast<uint32_t>(i);
   }

@@ -23,6 +23,13 @@ bool finite(const glm::vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// Sets `v` to `n` zeros. Resized rather than assigned: a count that creeps up as a crowd grows
+// takes its memory in doublings, not anew at every step.
+void zeroes(std::vector<uint32_t>& v, size_t n) {
+  v.resize(n);
+  std::fill(v.begin(), v.end(), 0u);
+}
+
 }  // namespace
 
 void placeVolume(Volume& v, VolumeKind kind, const glm::vec3& position, const glm::quat& rotation,
@@ -254,7 +261,7 @@ bool ContactGrid::build() {
         for (int32_t x = it.x0; x <= it.x1; ++x) f(x, z, hashedBucketOf(x, z));
     }
   };
-  bucketStart_.assign(buckets + 1, 0);
+  zeroes(bucketStart_, buckets + 1);
   for (const GridItem& it : items_)
     if (!it.large) forCells(it, [this](int32_t, int32_t, size_t b) { ++bucketStart_[b]; });
   uint32_t sum = 0;
@@ -277,7 +284,7 @@ bool ContactGrid::build() {
 // ---- touching pairs ------------------------------------------------------------------------
 
 void TouchingPairs::assign(const std::vector<KeyPair>& pairs, size_t slots) {
-  rowStart_.assign(slots + 1, 0);
+  zeroes(rowStart_, slots + 1);
   for (const KeyPair& p : pairs) {
     assert((p.a >> 32) < slots && p.a < p.b);
     ++rowStart_[static_cast<size_t>(p.a >> 32)];

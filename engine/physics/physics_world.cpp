@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include "engine/physics/internal/bullet.h"
 
+#include "engine/core/block_pool.h"
 #include "engine/physics/internal/bullet_shapes.h"
 #include "engine/physics/internal/contact_grid.h"
 #include "engine/physics/internal/reference_contacts.h"
@@ -57,9 +58,24 @@ struct PhysicsWorld::Impl {
   // Bullet's side of a collider: its shape and collision object stay put while the slot's
   // hot data below moves about in a packed array. Our own contact search makes it only for the
   // few colliders Bullet is asked about (a near touch, a ray, an overlap query).
-  struct Bullet {
-    std::unique_ptr<btConvexInternalShape> shape;
+  // One block from the game's pool, every shape kind in it: making one takes no heap
+  // allocation once the pool is warm, and a slot that changes kind keeps it.
+  struct Bullet : PooledObject {
+    btSphereShape sphere{0.5f};
+    physics_detail::CapsuleShape capsule;
+    physics_detail::BoxShape box;
     btCollisionObject object;
+    btCollisionShape* shape(ColliderShape kind) {
+      switch (kind) {
+        case ColliderShape::Sphere:
+          return &sphere;
+        case ColliderShape::Capsule:
+          return &capsule;
+        case ColliderShape::Box:
+          break;
+      }
+      return &box;
+    }
   };
   // What every step reads of a collider, packed by slot.
   struct Body {
@@ -201,7 +217,10 @@ void PhysicsWorld::Impl::add(Collider& c, PhysicsWorld& owner) {
     bounds.emplace_back();
   }
   Body& b = bodies[slot];
-  if (b.bt && b.kind != c.shape()) b.bt.reset();  // a slot's Bullet side keeps its shape
+  if (b.bt && b.kind != c.shape()) {
+    b.bt->object.setCollisionShape(b.bt->shape(c.shape()));
+    b.stale = true;
+  }
   b.kind = c.shape();
   if (bulletContacts && !b.bt) makeBullet(b);
   b.collider = &c;
@@ -336,20 +355,8 @@ void PhysicsWorld::Impl::sync(Body& b, bool forStep) {
 
 void PhysicsWorld::Impl::makeBullet(Body& b) {
   b.bt = std::make_unique<Bullet>();
-  Bullet& bt = *b.bt;
-  switch (b.kind) {
-    case ColliderShape::Sphere:
-      bt.shape = std::make_unique<btSphereShape>(0.5f);
-      break;
-    case ColliderShape::Capsule:
-      bt.shape = std::make_unique<physics_detail::CapsuleShape>();
-      break;
-    case ColliderShape::Box:
-      bt.shape = std::make_unique<physics_detail::BoxShape>();
-      break;
-  }
-  bt.object.setCollisionShape(bt.shape.get());
-  bt.object.setUserIndex(static_cast<int>(b.slot));
+  b.bt->object.setCollisionShape(b.bt->shape(b.kind));
+  b.bt->object.setUserIndex(static_cast<int>(b.slot));
   b.stale = true;
 }
 
@@ -358,15 +365,13 @@ void PhysicsWorld::Impl::placeBullet(Body& b) {
   Bullet& bt = *b.bt;
   switch (b.kind) {
     case ColliderShape::Sphere:
-      static_cast<btSphereShape&>(*bt.shape).setUnscaledRadius(std::max(b.dims.x, kMinExtent));
+      bt.sphere.setUnscaledRadius(std::max(b.dims.x, kMinExtent));
       break;
     case ColliderShape::Capsule:
-      static_cast<physics_detail::CapsuleShape&>(*bt.shape).set(
-          b.axis, std::max(b.dims.x, kMinExtent), b.dims.y);
+      bt.capsule.set(b.axis, std::max(b.dims.x, kMinExtent), b.dims.y);
       break;
     case ColliderShape::Box:
-      static_cast<physics_detail::BoxShape&>(*bt.shape).setHalfExtents(
-          toBt(glm::max(b.dims, glm::vec3(kMinExtent))));
+      bt.box.setHalfExtents(toBt(glm::max(b.dims, glm::vec3(kMinExtent))));
       break;
   }
   const glm::quat& r = b.rotation;

@@ -29,6 +29,14 @@ void pooledRelease(void* p, std::size_t n) noexcept {
 #endif
 }
 
+bool BlockPool::recycles() {
+#ifdef HORDE_POOL_BYPASS
+  return false;
+#else
+  return true;
+#endif
+}
+
 BlockPool& BlockPool::shared() {
   static BlockPool pool;
   return pool;

@@ -27,6 +27,10 @@ class BlockPool {
   BlockPool& operator=(const BlockPool&) = delete;
 
   static BlockPool& shared();
+  // Whether the class-level new of pooled classes recycles through shared(); the
+  // address-sanitized build hands every block to the system instead, so that a use after free
+  // still shows.
+  static bool recycles();
 
   // `n` bytes aligned for any ordinary type; throws std::bad_alloc like operator new.
   void* allocate(std::size_t n);

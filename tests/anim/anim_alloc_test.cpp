@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "tests/anim/anim_test_support.h"
 #include "tests/support/allocation_count.h"
 
@@ -47,19 +48,9 @@ constexpr const char* kUnit = R"({
   ]
 })";
 
-bool poolIsBypassed() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
-
 TEST_F(AnimTest, WarmFramesThatMakeAndDestroyAnimatedUnitsAllocateNothing) {
-  if (poolIsBypassed()) GTEST_SKIP() << "the address-sanitized build leaves recycling to malloc";
+  if (!BlockPool::recycles())
+    GTEST_SKIP() << "the address-sanitized build leaves recycling to malloc";
   anim->behaviours().add<CountBehaviour>("count");
   anim->addText("unit", kUnit);
   SceneObject& tmpl = world.createTemplate("units/unit");

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/world.h"
 #include "tests/support/allocation_count.h"
 
@@ -35,28 +36,25 @@ struct Trail : Component {
   int made = 0;
 };
 
-bool poolIsBypassed() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
-
-TEST(CoreAllocation, WarmFramesThatMakeAndDestroyObjectsAllocateNothing) {
-  if (poolIsBypassed()) GTEST_SKIP() << "the address-sanitized build leaves recycling to malloc";
-  World world({.echoLog = false});
+// A shot template: its trail child with `sparks` children of its own, and the Shot referring
+// to the trail.
+SceneObject& shotTemplate(World& world, int sparks) {
   world.classes().add<Shot>("Shot");
   world.classes().add<Trail>("Trail");
   SceneObject& tmpl = world.createTemplate("fx/shot");
   tmpl.setTag("Shot");
   SceneObject& trail = world.createObject("trail", &tmpl);
   trail.addComponent<Trail>();
-  world.createObject("spark", &trail).addComponent<Trail>();
+  for (int i = 0; i < sparks; ++i) world.createObject("spark", &trail).addComponent<Trail>();
   tmpl.addComponent<Shot>().trail = trail.ref();
+  return tmpl;
+}
+
+TEST(CoreAllocation, WarmFramesThatMakeAndDestroyObjectsAllocateNothing) {
+  if (!BlockPool::recycles())
+    GTEST_SKIP() << "the address-sanitized build leaves recycling to malloc";
+  World world({.echoLog = false});
+  SceneObject& tmpl = shotTemplate(world, 1);
   SceneObject& gun = world.createObject("gun");
 
   std::vector<ObjectRef> flying;
@@ -95,17 +93,10 @@ TEST(CoreAllocation, WarmFramesThatMakeAndDestroyObjectsAllocateNothing) {
 // A crowd that grows (more made than destroyed, as a horde biting civilians): each new object
 // brings its component and child lists, which must come from the recycled memory too.
 TEST(CoreAllocation, AGrowingCrowdTakesItsListsFromThePool) {
-  if (poolIsBypassed()) GTEST_SKIP() << "the address-sanitized build leaves recycling to malloc";
+  if (!BlockPool::recycles())
+    GTEST_SKIP() << "the address-sanitized build leaves recycling to malloc";
   World world({.echoLog = false});
-  world.classes().add<Shot>("Shot");
-  world.classes().add<Trail>("Trail");
-  SceneObject& tmpl = world.createTemplate("fx/shot");
-  tmpl.setTag("Shot");
-  SceneObject& trail = world.createObject("trail", &tmpl);
-  trail.addComponent<Trail>();
-  world.createObject("spark", &trail).addComponent<Trail>();
-  world.createObject("smoke", &trail).addComponent<Trail>();
-  tmpl.addComponent<Shot>().trail = trail.ref();
+  SceneObject& tmpl = shotTemplate(world, 2);
   tmpl.addComponent<Trail>();
   std::vector<ObjectRef> crowd;
   crowd.reserve(4096);

@@ -135,8 +135,9 @@ void BM_MatchStep(benchmark::State& state) {
   state.counters["horde_start"] = m.horde->zombieCountTemp;
   w.setNearestTiming(true);
   const NearestStats searchesBefore = w.nearestStats();
-  const uint64_t allocsBefore = allocationCount();
   std::vector<double>& envelope = g_stepEnvelope[std::make_pair(zombies, static_cast<int>(search))];
+  envelope.reserve(static_cast<size_t>(state.max_iterations));  // its growth is not the match's
+  const uint64_t allocsBefore = allocationCount();
   size_t step = 0;
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/data/load_error.h"
+#include "engine/data/resource_path.h"
 
 namespace horde {
 
@@ -29,6 +30,7 @@ const AudioClip* AudioSystem::clip(std::string_view path, std::string* error) {
 }
 
 size_t AudioSystem::preload(std::string_view folder) {
+  if (resourcePathProblem(folder)) return 0;  // nothing outside the assets is listed
   // A clip is a .wav or a .json metadata file: each resource path once, whichever it has.
   std::vector<std::string> paths;
   std::error_code ec;

@@ -58,7 +58,8 @@ class AudioSystem {
   const AudioClip* clip(std::string_view path, std::string* error = nullptr);
   // Reads every clip under the resource folder `folder` ("sounds" or below it) now, as clip()
   // would on first use, so that a first play in the middle of a match reads no file. Returns
-  // how many clips loaded; the ones that failed keep their reason for clip().
+  // how many clips loaded; the ones that failed keep their reason for clip(). A folder that is
+  // not a resource path loads nothing.
   size_t preload(std::string_view folder);
   // Registers a clip under its path (tests and tools), replacing what was there.
   const AudioClip& addClip(AudioClip clip);

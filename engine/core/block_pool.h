@@ -89,26 +89,16 @@ struct PoolAllocator {
 template <class T>
 using PooledVector = std::vector<T, PoolAllocator<T>>;
 
-// Class-level operator new and delete through the shared pool; a class takes them with
-// `HORDE_POOLED_NEW` in its body, and its derived classes inherit them.
-#define HORDE_POOLED_NEW                                                             \
-  static void* operator new(std::size_t n) {                                         \
-    return ::horde::pooledAllocate(n);                                               \
-  }                                                                                  \
-  static void operator delete(void* p, std::size_t n) noexcept {                     \
-    ::horde::pooledRelease(p, n);                                                    \
-  }                                                                                  \
-  static void* operator new(std::size_t n, std::align_val_t a) {                     \
-    return ::operator new(n, a);                                                     \
-  }                                                                                  \
-  static void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept { \
-    ::operator delete(p, n, a);                                                      \
-  }
-
-// The same through a base class. A class with two such bases (a component that is also a state
-// behaviour) finds one operator new through both, where two macro copies would be ambiguous.
+// Class-level operator new and delete through the shared pool for every class derived from it
+// (objects, components, state behaviours). One base for all: a class reaching it through two
+// bases (a component that is also a state behaviour) still finds one operator new.
 struct PooledObject {
-  HORDE_POOLED_NEW
+  static void* operator new(std::size_t n) { return ::horde::pooledAllocate(n); }
+  static void operator delete(void* p, std::size_t n) noexcept { ::horde::pooledRelease(p, n); }
+  static void* operator new(std::size_t n, std::align_val_t a) { return ::operator new(n, a); }
+  static void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept {
+    ::operator delete(p, n, a);
+  }
 };
 
 }  // namespace horde

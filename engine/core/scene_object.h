@@ -17,13 +17,12 @@
 
 namespace horde {
 
-class SceneObject {
+// Objects come and go all match long: their memory (transform included) is recycled.
+class SceneObject : public PooledObject {
  public:
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
   ~SceneObject();
-  // Objects come and go all match long: their memory (transform included) is recycled.
-  HORDE_POOLED_NEW
 
   World& world() const { return world_; }
   // Creation serial: unique for the run, increasing in creation order (the driver's "id").

@@ -57,9 +57,8 @@ btDefaultCollisionConstructionInfo poolSizes() {
 struct PhysicsWorld::Impl {
   // Bullet's side of a collider: its shape and collision object stay put while the slot's
   // hot data below moves about in a packed array. Our own contact search makes it only for the
-  // few colliders Bullet is asked about (a near touch, a ray, an overlap query).
-  // One block from the game's pool, every shape kind in it: making one takes no heap
-  // allocation once the pool is warm, and a slot that changes kind keeps it.
+  // few colliders Bullet is asked about (a near touch, a ray, an overlap query). It is one
+  // pooled block with every shape kind in it, so a slot that changes kind keeps it.
   struct Bullet : PooledObject {
     btSphereShape sphere{0.5f};
     physics_detail::CapsuleShape capsule;
@@ -159,6 +158,11 @@ struct PhysicsWorld::Impl {
   void makeBullet(Body& b);
   // Gives Bullet's object the body's pose (see Body::stale), making it first if need be.
   void placeBullet(Body& b);
+  // Bullet's object of a placed body, at the body's pose.
+  btCollisionObject& bulletObject(Body& b) {
+    if (!b.bt || b.stale) placeBullet(b);
+    return b.bt->object;
+  }
   void findContacts();
   void findBulletContacts();
   // Whether two placed colliders touch, exactly as Bullet's own contact search decides.
@@ -217,10 +221,7 @@ void PhysicsWorld::Impl::add(Collider& c, PhysicsWorld& owner) {
     bounds.emplace_back();
   }
   Body& b = bodies[slot];
-  if (b.bt && b.kind != c.shape()) {
-    b.bt->object.setCollisionShape(b.bt->shape(c.shape()));
-    b.stale = true;
-  }
+  if (b.bt && b.kind != c.shape()) b.bt->object.setCollisionShape(b.bt->shape(c.shape()));
   b.kind = c.shape();
   if (bulletContacts && !b.bt) makeBullet(b);
   b.collider = &c;
@@ -357,7 +358,6 @@ void PhysicsWorld::Impl::makeBullet(Body& b) {
   b.bt = std::make_unique<Bullet>();
   b.bt->object.setCollisionShape(b.bt->shape(b.kind));
   b.bt->object.setUserIndex(static_cast<int>(b.slot));
-  b.stale = true;
 }
 
 void PhysicsWorld::Impl::placeBullet(Body& b) {
@@ -448,10 +448,8 @@ bool PhysicsWorld::Impl::touch(uint32_t a, uint32_t b) {
 
 // Bullet's narrow phase on a fresh manifold, the pair in the order its pair cache keeps it.
 bool PhysicsWorld::Impl::bulletTouch(Body& a, Body& b) {
-  if (!a.bt || a.stale) placeBullet(a);
-  if (!b.bt || b.stale) placeBullet(b);
-  const btCollisionObject* o0 = &a.bt->object;
-  const btCollisionObject* o1 = &b.bt->object;
+  const btCollisionObject* o0 = &bulletObject(a);
+  const btCollisionObject* o1 = &bulletObject(b);
   if (a.entered > b.entered) std::swap(o0, o1);
   const btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(),
                                     -1, -1);
@@ -733,8 +731,7 @@ void PhysicsWorld::raycastAll(const glm::vec3& origin, const glm::vec3& directio
     for (size_t slot = 0; slot < impl_->bodies.size(); ++slot)
       if (const auto& v = impl_->bounds[slot]; v.finite && segmentMeetsBox(from, to, v.lo, v.hi))
         if (auto& b = impl_->bodies[slot]; queryable(&b, includeTriggers)) {
-          if (!b.bt || b.stale) impl_->placeBullet(b);
-          btCollisionObject& o = b.bt->object;
+          btCollisionObject& o = impl_->bulletObject(b);
           btCollisionWorld::rayTestSingle(fromT, toT, &o, o.getCollisionShape(),
                                           o.getWorldTransform(), collector);
         }
@@ -789,8 +786,7 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& center, floa
                                                v.lo.y <= hi.y && lo.y <= v.hi.y && v.lo.z <= hi.z &&
                                                lo.z <= v.hi.z)
         if (auto& b = impl_->bodies[slot]; queryable(&b, includeTriggers)) {
-          if (!b.bt || b.stale) impl_->placeBullet(b);
-          impl_->collision.contactPairTest(&probe, &b.bt->object, collector);
+          impl_->collision.contactPairTest(&probe, &impl_->bulletObject(b), collector);
         }
   }
 

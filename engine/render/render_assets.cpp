@@ -67,13 +67,12 @@ std::shared_ptr<const Material> RenderAssets::withMainTexture(
     const std::shared_ptr<const Material>& base, std::string_view texture) {
   Variants& v = variants_[base.get()];
   v.base = base;
-  for (const Variant& l : v.looks)
-    if (l.texture == texture) return l.look;
+  for (const auto& look : v.looks)
+    if (look->mainTexture() == texture) return look;
   Material m = base ? *base : Material();
   m.name = (base ? base->name : std::string("default")) + " [" + std::string(texture) + "]";
   m.setMainTexture(std::string(texture));
-  v.looks.push_back({std::string(texture), std::make_shared<const Material>(std::move(m))});
-  return v.looks.back().look;
+  return v.looks.emplace_back(std::make_shared<const Material>(std::move(m)));
 }
 
 const Texture* RenderAssets::texture(std::string_view path, std::string* error) {

@@ -39,13 +39,9 @@ class RenderAssets {
     std::shared_ptr<const Material> material;
     std::string error;
   };
-  struct Variant {
-    std::string texture;
-    std::shared_ptr<const Material> look;
-  };
   struct Variants {
     std::shared_ptr<const Material> base;  // kept so that its address names no other material
-    std::vector<Variant> looks;
+    std::vector<std::shared_ptr<const Material>> looks;  // one per main texture
   };
   AssetRoot root_;
   std::unordered_map<std::string, MaterialEntry, StringHash, std::equal_to<>> materials_;

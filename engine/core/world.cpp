@@ -581,6 +581,16 @@ SceneObject* World::loadTemplate(std::string_view resourcePath) {
   }
 }
 
+bool World::preloadTemplate(std::string_view resourcePath) {
+  if (findTemplate(resourcePath)) return true;
+  if (!templateSource_) return false;
+  try {
+    return templateSource_->loadTemplate(*this, resourcePath) != nullptr;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 std::vector<std::string> World::buildScenes() const {
   return sceneSource_ ? sceneSource_->buildOrder() : std::vector<std::string>{};
 }

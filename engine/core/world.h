@@ -179,6 +179,9 @@ class World {
   void setSceneSource(SceneSource* s) { sceneSource_ = s; }
   // The template at a resource path (loaded once); null with an error line if it fails.
   SceneObject* loadTemplate(std::string_view resourcePath);
+  // Loads a template ahead of its first use, so that use reads no file mid-match. Quiet: a
+  // template that fails stays unloaded, and its first use reports why as before.
+  bool preloadTemplate(std::string_view resourcePath);
   // Registers a ready-made template object under a resource path (used by loaders and tests).
   SceneObject& createTemplate(std::string resourcePath);
   // The already-loaded template at a resource path, or null.

@@ -9,6 +9,7 @@
 #include "game/match/pref_keys.h"
 #include "game/match/saved_progress.h"
 #include "game/platform/ui_data.h"
+#include "game/units/spawns.h"
 #include "game/units/zombie.h"
 #include "game/world/enemy.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr const char* kNameSuffix = "<color=#81C194FF><size=10>' 僵尸</size></color>";
 constexpr const char* kKillSuffix = "<color=#81C194FF><size=90>' 僵尸 遭破坏</size></color>";
-constexpr const char* kEnemyTemplate = "enemyTarget";
 constexpr const char* kWalkPointTag = "enemyWalkPoint";
 constexpr double kShowTextSeconds = 1.7;
 constexpr double kEndPanelSeconds = 2;
@@ -120,6 +120,7 @@ void gameManage::onStart() {
 
 void gameManage::setup() {
   World& w = world();
+  spawns::preloadAll(w);
   PreferenceStore* store = w.service<PreferenceStore>();
   countCheck();
   level = store ? prefs::readLevelChecked(*store, w.log()) : 1;
@@ -161,7 +162,7 @@ void gameManage::placeRivals(int rivals, int baseCount) {
   for (SceneObject* p : allPoints) kept.push_back(p->ref());
 
   enemyCountTemp = 0;
-  SceneObject* proto = w.loadTemplate(kEnemyTemplate);
+  SceneObject* proto = w.loadTemplate(spawns::kRivalHorde);
   if (!proto) return;  // loadTemplate wrote the error line
   SceneObject* nameProto = nameInUI.get();
   if (!nameProto)

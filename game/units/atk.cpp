@@ -4,6 +4,7 @@
 
 #include "engine/core/nearest.h"
 #include "game/units/bullet.h"
+#include "game/units/spawns.h"
 #include "game/units/zombie.h"
 
 namespace horde {
@@ -12,14 +13,6 @@ namespace {
 
 constexpr float kBerserkFactor = 1.5f;
 constexpr int kSpellChancePercent = 20;  // berserk spell (kind 2) and self-heal (kind 3)
-
-// A copy of the template at `path`, unrotated; null (the load wrote an error line) if missing.
-SceneObject* spawnAt(World& w, std::string_view path, const glm::vec3& at,
-                     SceneObject* parent = nullptr) {
-  SceneObject* proto = w.loadTemplate(path);
-  if (!proto) return nullptr;
-  return &w.instantiate(*proto, at, glm::quat(1, 0, 0, 0), parent);
-}
 
 }  // namespace
 
@@ -66,7 +59,7 @@ void atk::atkShow(ObjectRef targetAtk) {
 }
 
 void atk::plainHit(SceneObject& struck, float amount) {
-  spawnAt(world(), "FX/Corpse_hit", struck.transform().position());
+  spawns::spawnAt(world(), spawns::kCorpseHit, struck.transform().position());
   if (zombie* z = struck.getComponent<zombie>()) z->zombieHit(amount, target);
 }
 
@@ -77,7 +70,7 @@ void atk::areaStrike() {
     // Fallen and dying zombies have no horde; the striker's own horde is spared.
     if (!z || !z->target.get() || z->target == target) return;
     if (glm::distance(o.transform().position(), here) >= atkDistCircle) return;
-    spawnAt(world(), "FX/Corpse_hit", o.transform().position());
+    spawns::spawnAt(world(), spawns::kCorpseHit, o.transform().position());
     z->zombieHit(atkCount, target);
   });
   if (SceneObject* proto = atkObj.get()) world().instantiate(*proto, here, glm::quat(1, 0, 0, 0));

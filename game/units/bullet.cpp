@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/units/spawns.h"
 #include "game/units/zombie.h"
 
 namespace horde {
@@ -28,8 +29,7 @@ void bullet::onTriggerEnter(Component& otherCollider) {
   if (!z || z->target == target || z->recoverDO || z->dieDO) return;
   spent_ = true;
   z->zombieHit(atkCount, target);
-  if (SceneObject* proto = world().loadTemplate("FX/Corpse_hit"))
-    world().instantiate(*proto, other.transform().position(), glm::quat(1, 0, 0, 0));
+  spawns::spawnAt(world(), spawns::kCorpseHit, other.transform().position());
   world().destroy(object());
 }
 

@@ -12,6 +12,7 @@
 #include "game/match/saved_progress.h"
 #include "game/presentation/hp_show.h"
 #include "game/units/atk.h"
+#include "game/units/spawns.h"
 #include "game/world/enemy.h"
 
 namespace horde {
@@ -22,17 +23,9 @@ constexpr std::string_view kPlayerHorde = "playerTarget";
 constexpr double kFallSeconds = 3;
 constexpr float kIndicatorHeight = 2.3f;
 constexpr int kVanishPercent = 30;  // deaths below this draw vanish; the rest lie fallen
-const glm::quat kUnrotated(1, 0, 0, 0);
 
 bool isPlayerHorde(const SceneObject* horde) {
   return horde && horde->name() == kPlayerHorde;
-}
-
-SceneObject* spawnAt(World& w, std::string_view path, const glm::vec3& at,
-                     SceneObject* parent = nullptr) {
-  SceneObject* proto = w.loadTemplate(path);
-  if (!proto) return nullptr;
-  return &w.instantiate(*proto, at, kUnrotated, parent);
 }
 
 size_t countActive(const SceneObject& o) {
@@ -188,7 +181,7 @@ void zombie::bite(SceneObject& civilian) {
   World& w = world();
   if (Animator* a = ani.get()) a->setTrigger("atk");
   const glm::vec3 at = civilian.transform().position();
-  spawnAt(w, "FX/people_hit", at);
+  spawns::spawnAt(w, spawns::kPeopleHit, at);
 
   if (zombieObj.empty()) {
     w.log().error("zombie on '" + object().path() +
@@ -276,7 +269,7 @@ void zombie::zombieHit(float atkCount2, ObjectRef targetObj) {
   setCollider(false);
   const glm::vec3 here = object().transform().position();
   if (isPlayerHorde(targetObj.get())) {
-    spawnAt(w, "FX/FX_getCoin", here);
+    spawns::spawnAt(w, spawns::kGetCoin, here);
     SceneObject* gmObj = w.findFirstWithTag("gameManage");
     if (gameManage* g = gmObj ? gmObj->getComponent<gameManage>() : nullptr)
       g->coinAdd();
@@ -314,7 +307,8 @@ Task zombie::waitRecover() {
   co_await waitSeconds(kFallSeconds);
   setCollider(true);
   recoverDO = true;
-  if (SceneObject* mark = spawnAt(world(), "zhishi", object().transform().position(), &object())) {
+  if (SceneObject* mark = spawns::spawnAt(world(), spawns::kRecoverMark,
+                                          object().transform().position(), &object())) {
     mark->transform().translate(glm::vec3(0, kIndicatorHeight, 0));
     zhishiObj = mark->ref();
   }

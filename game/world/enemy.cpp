@@ -9,6 +9,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/match/game_manage.h"
 #include "game/presentation/name.h"
+#include "game/units/spawns.h"
 #include "game/units/zombie.h"
 #include "game/world/walk_points.h"
 
@@ -44,7 +45,7 @@ void enemy::onStart() {
   scaleCheck();
 
   const glm::vec3 pos = transform().position();
-  if (SceneObject* proto = world().loadTemplate("name")) {
+  if (SceneObject* proto = world().loadTemplate(spawns::kRivalName)) {
     SceneObject& label = world().instantiate(*proto, pos, glm::quat(1, 0, 0, 0));
     if (name* n = label.getComponent<name>()) {
       n->nameText = nameText;

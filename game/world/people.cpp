@@ -4,6 +4,7 @@
 
 #include "engine/core/nearest.h"
 #include "game/units/controller_pet_zoo.h"
+#include "game/units/spawns.h"
 #include "game/world/walk_points.h"
 
 namespace horde {
@@ -40,7 +41,7 @@ void people::onStep() {
 }
 
 void people::flee(SceneObject& from, double now) {
-  SceneObject* proto = world().loadTemplate("peoplePoint");
+  SceneObject* proto = world().loadTemplate(spawns::kFleePoint);
   if (!proto) return;  // the engine wrote why
   // A zombie standing exactly on the civilian gives no direction: the rotation stays.
   transform().lookAt(from.transform().position());

@@ -218,5 +218,24 @@ TEST_F(Templates, TemplateSourceIsAskedOnceAndFailuresAreErrorLines) {
   EXPECT_TRUE(errorSince(mark, "unreadable"));
 }
 
+TEST_F(Templates, APreloadIsQuietAndLeavesFailuresToTheFirstUse) {
+  EXPECT_FALSE(world.preloadTemplate("units/runner"));  // no source yet
+
+  FakeTemplates source;
+  world.setTemplateSource(&source);
+  size_t mark = world.log().size();
+  EXPECT_TRUE(world.preloadTemplate("units/runner"));
+  EXPECT_FALSE(world.preloadTemplate("broken"));
+  EXPECT_EQ(world.log().size(), mark);
+
+  // The preloaded template is the one a use gets, with no second build.
+  EXPECT_NE(world.loadTemplate("units/runner"), nullptr);
+  EXPECT_EQ(source.loads, 2);
+  // The failed one is tried again at its use, which reports it.
+  EXPECT_EQ(world.loadTemplate("broken"), nullptr);
+  EXPECT_TRUE(errorSince(mark, "unreadable"));
+  EXPECT_EQ(source.loads, 3);
+}
+
 }  // namespace
 }  // namespace horde::test

@@ -8,6 +8,7 @@
 #include "engine/locale/calendar.h"
 #include "engine/store/memory_store.h"
 #include "engine/ui/button.h"
+#include "game/units/spawns.h"
 #include "tests/data/temp_assets.h"
 #include "tests/game/match/match_fixture.h"
 
@@ -100,6 +101,20 @@ TEST_F(MatchScene, LoadedMatchPlaysLevelOne) {
   EXPECT_EQ(gm().enemyCountTemp, 1);
   EXPECT_EQ(horde().zombieCountTemp, 2);
   EXPECT_EQ(world.find("Canvas/Names")->children().size(), 2u);  // the template and one entry
+}
+
+// A first fall or kill mid-match must read no file; templates this test world lacks stay quiet
+// until a use asks for them.
+TEST_F(MatchScene, TheMatchLoadsWhatItSpawnsAtItsStartAndIsQuietAboutWhatIsMissing) {
+  assets.templ(std::string(spawns::kRecoverMark), R"({"object": {"name": "Mark"}})");
+  const size_t mark = world.log().size();
+  world.loadSceneNow("game");
+  frame();
+  EXPECT_NE(world.findTemplate(spawns::kRecoverMark), nullptr);
+  EXPECT_EQ(world.findTemplate(spawns::kGetCoin), nullptr);
+  for (size_t i = mark; i < world.log().size(); ++i)
+    EXPECT_EQ(world.log().lines()[i].text.find(spawns::kGetCoin), std::string::npos)
+        << world.log().lines()[i].text;
 }
 
 TEST_F(MatchScene, SkillButtonFromTheFileAddsAZombieAndLocks) {

@@ -10,6 +10,7 @@ constexpr int kMaxCells = 256;     // per axis
 constexpr float kFar = 1e6f;       // objects farther out stay out of the cells
 constexpr size_t kPerCell = 2;     // objects per cell the grid aims at
 constexpr size_t kMaxGroups = 32;  // objects of further groups share the ungrouped cells
+constexpr uint16_t kLoose = std::numeric_limits<uint16_t>::max();  // not filed in any cells
 // How far a filed object may move, in cells, before it leaves its cell: most moves of a step
 // then only update the item, at the price of searching the drift around each ring.
 constexpr double kDriftCells = 0.5;
@@ -27,6 +28,14 @@ void reserveFor(V& v, size_t n) {
 }
 
 }  // namespace
+
+TagGrid::TagGrid() {
+  // The group lists are small and bounded: their room is taken once, not as groups appear.
+  cells_.reserve(kMaxGroups + 1);
+  groupKeys_.reserve(kMaxGroups);
+  order_.reserve(kMaxGroups + 1);
+  memberStart_.reserve(kMaxGroups + 2);
+}
 
 void TagGrid::add(SceneObject& o) {
   Transform& t = o.transform();
@@ -91,15 +100,16 @@ void TagGrid::rebuild() {
   dirty_.clear();
   built_ = true;
 
-  // File each placeable entry by its group: the first grid holds those without one.
+  // Each placeable entry's group: the first grid holds those without one.
   std::vector<ObjectRef>& groups = groupKeys_;
   groups.clear();
-  for (auto& m : members_) m.clear();
-  if (members_.empty()) members_.emplace_back();
+  reserveFor(groupOf_, entries_.size());
+  groupOf_.resize(entries_.size());
   for (uint32_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
     if (!placeable(e.root, e.position)) {
       markDirty(i);
+      groupOf_[i] = kLoose;
       continue;
     }
     e.anchorX = e.position.x;
@@ -117,24 +127,46 @@ void TagGrid::rebuild() {
         g = groups.size();
       }
     }
-    if (members_.size() <= g) members_.resize(g + 1);
-    members_[g].push_back(i);
+    groupOf_[i] = static_cast<uint16_t>(g);
   }
   looseAtBuild_ = dirty_.size();
-  cells_.resize(groups.size() + 1);
-  for (size_t g = 0; g < cells_.size(); ++g) {
+
+  // Counting sort of the filed entries by group, in creation order within each.
+  const size_t groupCount = groups.size() + 1;
+  memberStart_.assign(groupCount + 1, 0);
+  for (uint16_t g : groupOf_)
+    if (g != kLoose) ++memberStart_[g + 1u];
+  for (size_t g = 0; g < groupCount; ++g) memberStart_[g + 1] += memberStart_[g];
+  const size_t filed = memberStart_[groupCount];
+  reserveFor(members_, filed);
+  members_.resize(filed);
+  reserveFor(items_, filed);
+  items_.resize(filed);
+  // memberStart_[g] runs ahead as entries are placed, then is moved back one group.
+  for (uint32_t i = 0; i < entries_.size(); ++i)
+    if (groupOf_[i] != kLoose) members_[memberStart_[groupOf_[i]]++] = i;
+  for (size_t g = groupCount; g > 0; --g) memberStart_[g] = memberStart_[g - 1];
+  memberStart_[0] = 0;
+
+  cells_.resize(groupCount);
+  cellStarts_.clear();
+  for (size_t g = 0; g < groupCount; ++g) {
     Cells& c = cells_[g];
     c.grouped = g > 0;
     c.group = g > 0 ? groups[g - 1] : ObjectRef();
-    build(c, static_cast<uint16_t>(g), members_[g]);
+    const uint32_t first = memberStart_[g];
+    build(c, static_cast<uint16_t>(g),
+          std::span<const uint32_t>(members_.data() + first, memberStart_[g + 1] - first), first);
   }
 }
 
-void TagGrid::build(Cells& c, uint16_t index, const std::vector<uint32_t>& members) {
-  c.items.clear();
+void TagGrid::build(Cells& c, uint16_t index, std::span<const uint32_t> members,
+                    uint32_t firstItem) {
+  c.cellBase = static_cast<uint32_t>(cellStarts_.size());
+  c.itemCount = static_cast<uint32_t>(members.size());
   if (members.empty()) {
     c.nx = c.nz = 0;
-    c.cellStart.assign(1, 0);
+    cellStarts_.push_back(firstItem);
     return;
   }
   double minX = entries_[members[0]].position.x, maxX = minX;
@@ -170,27 +202,27 @@ void TagGrid::build(Cells& c, uint16_t index, const std::vector<uint32_t>& membe
       std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minZ), std::fabs(maxZ)});
   c.slack = cell * 1e-6 + extent * 1e-6;
 
-  // Counting sort of the members into the cells.
+  // Counting sort of the members into the cells, which start at the group's first item.
   const size_t cellCount = static_cast<size_t>(c.nx) * static_cast<size_t>(c.nz);
-  reserveFor(c.cellStart, cellCount + 1);
-  c.cellStart.assign(cellCount + 1, 0);
+  reserveFor(cellStarts_, c.cellBase + cellCount + 1);
+  cellStarts_.resize(c.cellBase + cellCount + 1, 0);
+  uint32_t* start = &cellStarts_[c.cellBase];
+  start[0] = firstItem;
   for (uint32_t i : members) {
     const glm::vec3& p = entries_[i].position;
-    ++c.cellStart[static_cast<size_t>(c.cellZ(p.z)) * c.nx + c.cellX(p.x) + 1];
+    ++start[static_cast<size_t>(c.cellZ(p.z)) * c.nx + c.cellX(p.x) + 1];
   }
-  for (size_t k = 0; k < cellCount; ++k) c.cellStart[k + 1] += c.cellStart[k];
-  reserveFor(c.items, members.size());
-  c.items.resize(members.size());
-  // cellStart[k] runs ahead as items are placed, then is moved back one cell.
+  for (size_t k = 0; k < cellCount; ++k) start[k + 1] += start[k];
+  // start[k] runs ahead as items are placed, then is moved back one cell.
   for (uint32_t i : members) {
     Entry& e = entries_[i];
     const size_t k = static_cast<size_t>(c.cellZ(e.position.z)) * c.nx + c.cellX(e.position.x);
     e.cells = index;
-    e.item = c.cellStart[k]++;
-    c.items[e.item] = {e.position, i};
+    e.item = start[k]++;
+    items_[e.item] = {e.position, i};
   }
-  for (size_t k = cellCount; k > 0; --k) c.cellStart[k] = c.cellStart[k - 1];
-  c.cellStart[0] = 0;
+  for (size_t k = cellCount; k > 0; --k) start[k] = start[k - 1];
+  start[0] = firstItem;
 }
 
 }  // namespace horde

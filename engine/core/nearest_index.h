@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -29,7 +30,7 @@ class TagGrid {
     uint64_t epoch;
   };
 
-  TagGrid() = default;
+  TagGrid();
   TagGrid(const TagGrid&) = delete;
   TagGrid& operator=(const TagGrid&) = delete;
 
@@ -52,7 +53,7 @@ class TagGrid {
     Cells& c = cells_[e.cells];
     if (root && std::fabs(localPosition.x - e.anchorX) <= c.drift &&
         std::fabs(localPosition.z - e.anchorZ) <= c.drift) {
-      c.items[e.item].position = localPosition;
+      items_[e.item].position = localPosition;
       return;
     }
     markDirty(entry);
@@ -77,7 +78,7 @@ class TagGrid {
     glm::vec3 position;           // the object's local position: its world one when `root`
     float anchorX, anchorZ;       // where the last rebuild filed it
     const ObjectRef* groupField;  // found at a rebuild; null: no group
-    uint32_t item;                // its item in cells_[cells]
+    uint32_t item;                // its item in items_, within cells_[cells]'s range
     uint16_t cells;
     bool root;
     bool dirty;  // not in the cells, or filed there at an older position or group
@@ -86,12 +87,14 @@ class TagGrid {
     glm::vec3 position;  // the live position while the entry is clean
     uint32_t entry;
   };
-  // One grid of the entries of one group.
+  // One grid of the entries of one group. Its cells and items are ranges of the shared lists,
+  // which keep their room however the groups are numbered from one rebuild to the next.
   struct Cells {
     ObjectRef group;
-    bool grouped = false;             // false: the objects without a group field
-    std::vector<uint32_t> cellStart;  // items of cell c: items[cellStart[c] .. [c + 1])
-    std::vector<Item> items;
+    bool grouped = false;  // false: the objects without a group field
+    // Items of cell k: items_[cellStarts_[cellBase + k] .. cellStarts_[cellBase + k + 1]).
+    uint32_t cellBase = 0;
+    uint32_t itemCount = 0;
     double originX = 0, originZ = 0, cell = 1, inverseCell = 1;
     double minX = 0, maxX = 0, minZ = 0, maxZ = 0;  // where the items were filed
     double slack = 0;  // how far a filed item may lie outside its cell through rounding
@@ -117,7 +120,7 @@ class TagGrid {
   void rebuild();
   void setGrouping(GroupField field);
   void checkGroups(uint64_t epoch);
-  void build(Cells& c, uint16_t index, const std::vector<uint32_t>& members);
+  void build(Cells& c, uint16_t index, std::span<const uint32_t> members, uint32_t firstItem);
   template <class Filter>
   void search(const Cells& c, const glm::vec3& from, Best& best, Filter& filter) const;
   template <class Filter>
@@ -150,8 +153,13 @@ class TagGrid {
   // The step whose unannounced group writes were last looked for (none yet: no step has it).
   uint64_t checkedEpoch_ = std::numeric_limits<uint64_t>::max();
   std::vector<Cells> cells_;  // one per group; the first holds the objects without one
-  std::vector<std::vector<uint32_t>> members_;      // the entries of each group, at a rebuild
-  std::vector<ObjectRef> groupKeys_;                // the groups met at a rebuild
+  std::vector<uint32_t> cellStarts_;
+  std::vector<Item> items_;
+  // At a rebuild: each entry's group (kLoose: not filed), and the filed entries by group.
+  std::vector<uint16_t> groupOf_;
+  std::vector<uint32_t> members_;
+  std::vector<uint32_t> memberStart_;  // group g's entries: members_[start[g] .. start[g + 1])
+  std::vector<ObjectRef> groupKeys_;   // the groups met at a rebuild
   std::vector<std::pair<double, uint32_t>> order_;  // the groups by distance, per search
 };
 
@@ -171,8 +179,9 @@ void TagGrid::search(const Cells& c, const glm::vec3& from, Best& best, Filter& 
         }
         const size_t k =
             static_cast<size_t>(z) * static_cast<size_t>(c.nx) + static_cast<size_t>(x);
-        for (uint32_t i = c.cellStart[k]; i < c.cellStart[k + 1]; ++i) {
-          const Item& it = c.items[i];
+        const uint32_t* start = &cellStarts_[c.cellBase + k];
+        for (uint32_t i = start[0]; i < start[1]; ++i) {
+          const Item& it = items_[i];
           const Entry& en = entries_[it.entry];
           if (!en.dirty && en.object) consider(best, en.object, it.position, from, filter);
         }
@@ -211,7 +220,7 @@ SceneObject* TagGrid::nearest(const glm::vec3& from, Filter& filter, const Exclu
   order_.clear();
   for (uint32_t g = 0; g < cells_.size(); ++g) {
     const Cells& c = cells_[g];
-    if (c.items.empty() || (exclude && c.grouped && c.group == exclude->group)) continue;
+    if (c.itemCount == 0 || (exclude && c.grouped && c.group == exclude->group)) continue;
     order_.emplace_back(boxDistance(c, from), g);
   }
   if (order_.size() > 1) std::sort(order_.begin(), order_.end());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/block_pool.h"
+#include "engine/core/nearest.h"
 #include "engine/core/world.h"
 #include "tests/support/allocation_count.h"
 
@@ -120,6 +121,51 @@ TEST(CoreAllocation, AGrowingCrowdTakesItsListsFromThePool) {
   ASSERT_EQ(crowd.size(), 1000u);
   EXPECT_EQ(crowd.back()->children().size(), 1u);
   EXPECT_EQ(crowd.back()->children()[0]->children().size(), 2u);
+}
+
+// An object's horde, by which the nearest index files it.
+struct Member : Component {
+  static void describe(ClassBuilder<Member>&) {}
+  ObjectRef group;
+};
+
+const ObjectRef* groupOf(const SceneObject& o) {
+  const Member* m = o.getComponent<Member>();
+  return m ? &m->group : nullptr;
+}
+
+// The index numbers groups in the order it meets them. When a small group and a large one trade
+// numbers between rebuilds (one object changing sides is enough), its lists must keep their
+// room rather than follow each number's size.
+TEST(CoreAllocation, NearestRebuildsWhereGroupsTradePlacesAllocateNothing) {
+  if (!BlockPool::recycles())
+    GTEST_SKIP() << "the address-sanitized build leaves recycling to malloc";
+  World world({.echoLog = false});
+  world.classes().add<Member>("Member");
+  const ObjectRef few = world.createObject("few").ref(), many = world.createObject("many").ref();
+  std::vector<Member*> crowd;
+  for (int i = 0; i < 300; ++i) {
+    SceneObject& o = world.createObject("z");
+    o.setTag("zombie");
+    o.transform().setPosition({float(i % 20), 0, float(i / 20)});
+    crowd.push_back(&o.addComponent<Member>());
+  }
+  // Objects 1..49 are of `few`, the rest of `many`; object 0 decides which is met first.
+  auto round = [&](bool fewFirst) {
+    for (size_t i = 0; i < crowd.size(); ++i) {
+      crowd[i]->group = (i == 0 ? fewFirst : i < 50) ? few : many;
+      world.nearestRegrouped(crowd[i]->object());
+    }
+    ObjectRef closest;
+    const auto notFew = [&](SceneObject& o) { return groupOf(o) && !(*groupOf(o) == few); };
+    EXPECT_NE(findNearestOutside(world, "zombie", {5, 0, 5}, closest, groupOf, few, notFew),
+              nullptr);
+    world.frame(0.02);
+  };
+  for (int i = 0; i < 3; ++i) round(false);
+  const uint64_t before = allocationCount();
+  for (int i = 0; i < 6; ++i) round(i % 2 == 0);
+  EXPECT_EQ(allocationCount() - before, 0u);
 }
 
 }  // namespace

@@ -112,6 +112,8 @@ SceneObject& World::newObject(std::string name, SceneObject* parent, bool asTemp
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.push_back({});
+    // The free list never holds more than every slot: it grows with the table, not at a destroy.
+    if (freeSlots_.capacity() < slots_.capacity()) freeSlots_.reserve(slots_.capacity());
   }
   Slot& slot = slots_[index];
   slot.object.reset(new SceneObject(*this, nextId_++, std::move(name)));

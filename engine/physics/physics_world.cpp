@@ -219,6 +219,8 @@ void PhysicsWorld::Impl::add(Collider& c, PhysicsWorld& owner) {
     bodies.back().slot = slot;
     volumes.emplace_back();
     bounds.emplace_back();
+    // The free list never holds more than every slot: it grows with the table, not at a remove.
+    if (freeSlots.capacity() < bodies.capacity()) freeSlots.reserve(bodies.capacity());
   }
   Body& b = bodies[slot];
   if (b.bt && b.kind != c.shape()) b.bt->object.setCollisionShape(b.bt->shape(c.shape()));

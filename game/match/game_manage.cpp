@@ -249,12 +249,12 @@ void gameManage::coinAdd() {
   setText(coinText, std::to_string(coinCount));
 }
 
-void gameManage::enemyDie(std::string nameText) {
+void gameManage::enemyDie(const std::string& nameText) {
   enemyCountTemp -= 1;
   if (Text* t = showText.get()) {
     t->object().setActive(false);
     t->object().setActive(true);
-    t->text = nameText + kKillSuffix;
+    t->text.assign(nameText).append(kKillSuffix);  // in the label's own room, kept between kills
   }
   startTask(waitShowText());
   if (enemyCountTemp > 0) return;

@@ -48,7 +48,7 @@ class gameManage : public Component {
   // A zombie of the player's horde killed a zombie.
   void coinAdd();
   // A rival horde lost its last zombie; `nameText` is its name text.
-  void enemyDie(std::string nameText);
+  void enemyDie(const std::string& nameText);
   // The player's horde has no zombie left.
   void gameLose();
 

@@ -3,6 +3,7 @@
 // and reuses its slots (never refuses an agent), and the step that moves them all.
 #include <DetourPathCorridor.h>
 
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <utility>
@@ -28,50 +29,57 @@ inline std::string navContext(const World& w) {
 enum class LinkMode : uint8_t { None, Waiting, Auto };
 
 // Everything of an agent's state but its corridor; a reused slot starts from a fresh copy.
+// The first cache line holds what every pass of a step reads of every agent (the passes are
+// bound by memory once the agents outgrow the caches); the rest is read as an agent needs it.
 struct AgentFields {
   NavAgent* agent = nullptr;  // null while the slot is free
   uint32_t serial = 0;        // spreads periodic work over the steps
+  float remaining = 0;
 
-  bool active = false;   // enabled and its object active this step
-  bool placed = false;   // standing on the current mesh
-  bool movable = false;  // moved by this step (placed, active, not stopped, not on a link)
-  bool offMeshReported = false;
-  bool checked = false;       // its settings were checked
-  uint64_t placeTriedOn = 0;  // mesh version of the last failed placement
-  glm::vec3 placeTriedAt{0.0f};
-
-  bool wantPath = false;        // has a destination
-  bool hasRoute = false;        // the corridor leads towards it
+  bool active = false;          // enabled and its object active this step
+  bool placed = false;          // standing on the current mesh
+  bool movable = false;         // moved by this step (placed, active, not stopped, not on a link)
+  bool checked = false;         // its settings were checked
   bool requestPending = false;  // the destination changed since it was last fitted
   bool replanDue = false;       // plan from scratch as soon as allowed
   bool truncated = false;       // the path stops short of a reachable destination
-  bool outOfReach = false;      // the destination is off the mesh or cut off from the agent
-  glm::vec3 requested{0.0f};    // the destination as last given
-  glm::vec3 aimed{0.0f};        // the destination the corridor was last fitted to
-  glm::vec3 plannedFor{0.0f};   // the destination of the last full plan
-  double lastPlanTime = -1e30;
-  float remaining = 0;
+  LinkMode link = LinkMode::None;
 
-  glm::vec3 pos{0.0f};   // on the mesh
+  glm::vec3 pos{0.0f};          // on the mesh
+  glm::vec3 requested{0.0f};    // the destination as last given
+  glm::vec3 lastWritten{0.0f};  // where the object was last put
+  int ncorners = 0;
+
+  bool offMeshReported = false;
+  bool wantPath = false;      // has a destination
+  bool hasRoute = false;      // the corridor leads towards it
+  bool outOfReach = false;    // the destination is off the mesh or cut off from the agent
+  uint64_t placeTriedOn = 0;  // mesh version of the last failed placement
+  glm::vec3 placeTriedAt{0.0f};
+
+  glm::vec3 aimed{0.0f};       // the destination the corridor was last fitted to
+  glm::vec3 plannedFor{0.0f};  // the destination of the last full plan
+  double lastPlanTime = -1e30;
+
   glm::vec3 vel{0.0f};   // steering velocity
   glm::vec3 npos{0.0f};  // this step's new position, before the mesh constrains it
-  glm::vec3 lastWritten{0.0f};
 
-  LinkMode link = LinkMode::None;
   glm::vec3 linkStart{0.0f}, linkEnd{0.0f};
   float linkTime = 0, linkDuration = 0;
 
   float corners[kMaxCorners * 3] = {};
   unsigned char cornerFlags[kMaxCorners] = {};
   dtPolyRef cornerPolys[kMaxCorners] = {};
-  int ncorners = 0;
   // The corridor the corners were found on (they are kept while it stays the same).
   bool cornersValid = false;
   dtPolyRef cornerFirst = 0, cornerLast = 0;
   int cornerPathCount = 0;
 };
+static_assert(offsetof(AgentFields, ncorners) + sizeof(int) <= 64,
+              "the state every pass reads fits one cache line");
 
-struct AgentState : AgentFields {
+// Aligned so that the fields' first cache line is one line of memory.
+struct alignas(64) AgentState : AgentFields {
   dtPathCorridor corridor;  // its buffer is allocated once per slot
 };
 

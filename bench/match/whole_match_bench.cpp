@@ -181,6 +181,42 @@ BENCHMARK(BM_MatchStep)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A long stretch of the match (15 s of play), for the heap. A step that allocates is one where
+// the horde outgrew a list or a pool, or where something happened for the first time (a rival
+// beaten, say): the allocations per step fall as the match goes on.
+void BM_MatchAllocations(benchmark::State& state) {
+  constexpr int64_t kFirstSteps = 150;  // the length of the timed match above
+  const int zombies = static_cast<int>(state.range(0));
+  Match m = startCase(state, zombies, NearestSearch::Index);
+  if (!m.horde) return;
+  World& w = m.app->world();
+  state.counters["horde_start"] = m.horde->zombieCountTemp;
+  uint64_t first = 0, total = 0;
+  int64_t step = 0, allocating = 0;
+  for (auto _ : state) {
+    const uint64_t before = allocationCount();
+    w.frame(kStep);
+    const uint64_t made = allocationCount() - before;
+    total += made;
+    if (step < kFirstSteps) first += made;
+    allocating += made > 0;
+    ++step;
+  }
+  const double steps = static_cast<double>(step);
+  state.counters["horde_end"] = m.horde->zombieCountTemp;
+  state.counters["allocs_per_step"] = static_cast<double>(total) / steps;
+  state.counters["first_150_per_step"] = static_cast<double>(first) / double(kFirstSteps);
+  state.counters["after_150_per_step"] =
+      static_cast<double>(total - first) / (steps - double(kFirstSteps));
+  state.counters["steps_allocating"] = static_cast<double>(allocating) / steps;
+}
+BENCHMARK(BM_MatchAllocations)
+    ->Arg(500)
+    ->Arg(4000)
+    ->Iterations(750)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The searches alone: after each step, every civilian looks for the nearest zombie to flee and
 // every ranged zombie for the nearest rival to shoot, as the game does (civilians every step,
 // ranged zombies on their cooldown, so this round is the most a step can ask). The time covers

@@ -35,6 +35,12 @@ class NavAgent : public Component {
   bool autoTraverseOffMeshLink = true;
   bool isStopped = false;  // holds the agent where it is; the path is kept
 
+ private:
+  // Beside the destination: every navigation step reads both, and the fields above, of every
+  // agent in its first pass, which is bound by memory.
+  bool destinationGiven_ = false;  // setDestination was called since the system last looked
+
+ public:
   // ---- written by code: setDestination, and the navigation system's report each step ----
   glm::vec3 destination{0.0f};
   bool hasPath = false;
@@ -78,7 +84,6 @@ class NavAgent : public Component {
   };
   NavRegistration registration_;
   Listener linkReached_;
-  bool destinationGiven_ = false;  // setDestination was called since the system last looked
 };
 
 }  // namespace horde

@@ -37,7 +37,20 @@ TagGrid::TagGrid() {
   memberStart_.reserve(kMaxGroups + 2);
 }
 
+void TagGrid::reserve(size_t n) {
+  // Every per-entry list takes its room with the entries, as objects join: a rebuild, which
+  // comes with a search, then takes none of its own.
+  entries_.reserve(n);
+  dirty_.reserve(n);
+  groupOf_.reserve(n);
+  members_.reserve(n);
+  items_.reserve(n);
+  cellStarts_.reserve(n + kMaxGroups + 1);
+}
+
 void TagGrid::add(SceneObject& o) {
+  if (entries_.size() == entries_.capacity())
+    reserve(std::max<size_t>(64, 2 * entries_.capacity()));
   Transform& t = o.transform();
   assert(!t.grid_);
   t.grid_ = this;

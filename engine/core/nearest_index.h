@@ -35,10 +35,7 @@ class TagGrid {
   TagGrid& operator=(const TagGrid&) = delete;
 
   // Room for `n` objects, for a grid made over a whole tag list at once.
-  void reserve(size_t n) {
-    entries_.reserve(n);
-    dirty_.reserve(n);
-  }
+  void reserve(size_t n);
   // The object now carries this grid's tag / no longer does (or goes away).
   void add(SceneObject& o);
   void remove(SceneObject& o);

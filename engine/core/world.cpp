@@ -468,10 +468,20 @@ TagGrid* World::nearestGrid(std::string_view tag) {
   auto list = tags_.find(tag);
   if (list == tags_.end() || list->second.empty() || list->second.size() < def_.nearestGridFrom)
     return nullptr;
+  return &makeGrid(tag);
+}
+
+void World::prepareNearest(std::string_view tag) {
+  if (grids_.find(tag) == grids_.end()) makeGrid(tag);
+}
+
+TagGrid& World::makeGrid(std::string_view tag) {
   auto grid = std::make_unique<TagGrid>();
-  grid->reserve(list->second.size());
-  for (SceneObject* o : list->second) grid->add(*o);
-  return grids_.emplace(std::string(tag), std::move(grid)).first->second.get();
+  if (auto list = tags_.find(tag); list != tags_.end()) {
+    grid->reserve(list->second.size());
+    for (SceneObject* o : list->second) grid->add(*o);
+  }
+  return *grids_.emplace(std::string(tag), std::move(grid)).first->second;
 }
 
 void World::nearestRegrouped(SceneObject& o) {

@@ -155,6 +155,9 @@ class World {
   // The grid of a tag, made at its first search; null for a tag with too few objects to pay
   // for one (those are walked).
   TagGrid* nearestGrid(std::string_view tag);
+  // Makes the grid of a tag now, however few objects carry it yet, so that the tag's first
+  // search (mid-match, say) builds nothing.
+  void prepareNearest(std::string_view tag);
   // The object's group field (see findNearestOutside) was just written.
   void nearestRegrouped(SceneObject& o);
   // Notes a search run both ways; a differing answer is a mismatch and an error line.
@@ -267,6 +270,7 @@ class World {
   void retag(SceneObject& o, const std::string& oldTag);
   void gridAdd(SceneObject& o);
   void gridRemove(SceneObject& o);
+  TagGrid& makeGrid(std::string_view tag);
   void switchScene(std::unique_ptr<PreparedScene> prepared);
   void processSceneRequests();
 

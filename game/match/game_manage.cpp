@@ -24,6 +24,10 @@ constexpr double kShowTextSeconds = 1.7;
 constexpr double kEndPanelSeconds = 2;
 const glm::quat kUnrotated(1, 0, 0, 0);
 
+// The tags a match searches for the nearest object: rivals their prey and other hordes,
+// civilians and ranged zombies the zombies. Their grids are made before the first step.
+constexpr std::string_view kSearchedTags[] = {"people", "zombie", "Player"};
+
 const char* const kEnemyNames[] = {
     "马尔科姆", "琳达", "莉莉",   "琼",   "贝蒂",   "惠特尼", "查尔斯", "斯坦利", "詹姆斯",
     "盖理",     "马克", "威廉",   "亨利", "马提尼", "比尔",   "约瑟",   "吉吉",   "蕾切尔",
@@ -121,6 +125,7 @@ void gameManage::onStart() {
 void gameManage::setup() {
   World& w = world();
   spawns::preloadAll(w);
+  for (std::string_view tag : kSearchedTags) w.prepareNearest(tag);
   PreferenceStore* store = w.service<PreferenceStore>();
   countCheck();
   level = store ? prefs::readLevelChecked(*store, w.log()) : 1;

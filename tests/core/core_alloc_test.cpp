@@ -168,5 +168,27 @@ TEST(CoreAllocation, NearestRebuildsWhereGroupsTradePlacesAllocateNothing) {
   EXPECT_EQ(allocationCount() - before, 0u);
 }
 
+// A grid made ahead (the match does this for the tags it searches) takes its room as objects
+// join, so the tag's first search, which comes mid-match, builds it without allocating.
+TEST(CoreAllocation, APreparedGridsFirstSearchAllocatesNothing) {
+  if (!BlockPool::recycles())
+    GTEST_SKIP() << "the address-sanitized build leaves recycling to malloc";
+  World world({.echoLog = false});
+  world.prepareNearest("people");
+  for (int i = 0; i < 300; ++i) {
+    SceneObject& o = world.createObject("civilian");
+    o.setTag("people");
+    o.transform().setPosition({float(i % 20), 0, float(i / 20)});
+  }
+  world.frame(0.02);
+  ObjectRef closest;
+  const auto any = [](SceneObject&) { return true; };
+  const uint64_t before = allocationCount();
+  SceneObject* found = findNearestRemembered(world, "people", {3.2f, 0, 4.1f}, closest, any);
+  EXPECT_EQ(allocationCount() - before, 0u);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->transform().position(), glm::vec3(3, 0, 4));
+}
+
 }  // namespace
 }  // namespace horde::test

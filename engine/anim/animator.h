@@ -119,12 +119,11 @@ class Animator : public Component {
   static constexpr size_t kInlineValues = 8;
   int inlineValues_[kInlineValues] = {};
   // Made anew for every animator (a new zombie binds one): from the recycling pool.
-  std::vector<int, PoolAllocator<int>> moreValues_;
+  PooledVector<int> moreValues_;
   // Instances of the behaviours declared in the file; state i owns
   // [behaviourStart_[i], behaviourStart_[i + 1]).
-  std::vector<std::unique_ptr<StateBehaviour>, PoolAllocator<std::unique_ptr<StateBehaviour>>>
-      behaviours_;
-  std::vector<size_t, PoolAllocator<size_t>> behaviourStart_;
+  PooledVector<std::unique_ptr<StateBehaviour>> behaviours_;
+  PooledVector<size_t> behaviourStart_;
   std::vector<Listener> listeners_;
   uint64_t entrySerial_ = 0;
 

@@ -116,8 +116,7 @@ void TagGrid::rebuild() {
   // Each placeable entry's group: the first grid holds those without one.
   std::vector<ObjectRef>& groups = groupKeys_;
   groups.clear();
-  reserveFor(groupOf_, entries_.size());
-  groupOf_.resize(entries_.size());
+  groupOf_.resize(entries_.size());  // room taken as the entries joined (reserve)
   for (uint32_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
     if (!placeable(e.root, e.position)) {
@@ -151,9 +150,7 @@ void TagGrid::rebuild() {
     if (g != kLoose) ++memberStart_[g + 1u];
   for (size_t g = 0; g < groupCount; ++g) memberStart_[g + 1] += memberStart_[g];
   const size_t filed = memberStart_[groupCount];
-  reserveFor(members_, filed);
   members_.resize(filed);
-  reserveFor(items_, filed);
   items_.resize(filed);
   // memberStart_[g] runs ahead as entries are placed, then is moved back one group.
   for (uint32_t i = 0; i < entries_.size(); ++i)

@@ -73,9 +73,15 @@ class SceneObject : public PooledObject {
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    forEachComponent<T>([&](T& t) { out.push_back(&t); });
     return out;
+  }
+  // Calls `f` on each component that is a T, in order, without making a list. `f` may add
+  // components (those are visited too) but must not remove any.
+  template <class T, class F>
+  void forEachComponent(F&& f) const {
+    for (size_t i = 0; i < components_.size(); ++i)
+      if (auto* t = dynamic_cast<T*>(components_[i].get())) f(*t);
   }
   // The first component in this object and its children (depth first), active or not.
   template <class T>

@@ -118,6 +118,17 @@ class World {
 
   // Active objects with the tag, in creation order.
   std::vector<SceneObject*> findWithTag(std::string_view tag) const;
+  // The same as references, into `out` (emptied first), which takes its room once: for lists a
+  // component keeps between calls.
+  template <class List>
+  void refsWithTag(std::string_view tag, List& out) const {
+    out.clear();
+    auto it = tags_.find(tag);
+    if (it == tags_.end()) return;
+    out.reserve(it->second.size());
+    for (SceneObject* o : it->second)
+      if (o->activeInHierarchy() && !o->destroying_) out.push_back(o->ref());
+  }
   SceneObject* findFirstWithTag(std::string_view tag) const;
   // The callback may change tags and create objects: it visits the objects that had the tag
   // when the call began and still have it.

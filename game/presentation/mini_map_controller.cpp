@@ -31,12 +31,7 @@ void MiniMapController::onStart() {
 void MiniMapController::onStep() {
   timeRun += static_cast<float>(world().fixedDeltaTime());
   if (timeRun < timeUpdate) return;
-  listPeople.clear();
-  // Counted first: the lists take their room at once, not by doublings from the first update.
-  size_t civilians = 0;
-  world().visitWithTag(kCivilianTag, [&](SceneObject&) { ++civilians; });
-  listPeople.reserve(civilians);
-  world().forEachWithTag(kCivilianTag, [this](SceneObject& o) { listPeople.push_back(o.ref()); });
+  world().refsWithTag(kCivilianTag, listPeople);
   UpdateMiniMap();
   timeRun = 0;
 }

@@ -227,10 +227,8 @@ void zombie::setSkin(const std::string& texture) {
 }
 
 void zombie::setCollider(bool on) {
-  // Walks the object's own list: a fall or a rise makes no list of its colliders.
-  const auto& comps = object().components();
-  for (size_t i = 0; i < comps.size(); ++i)
-    if (auto* c = dynamic_cast<Collider*>(comps[i].get())) c->setEnabled(on);
+  // A fall or a rise makes no list of its colliders.
+  object().forEachComponent<Collider>([on](Collider& c) { c.setEnabled(on); });
 }
 
 void zombie::recoverByOtherZombie() {

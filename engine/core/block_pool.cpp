@@ -1,5 +1,6 @@
 #include "engine/core/block_pool.h"
 
+#include <algorithm>
 #include <cassert>
 #include <new>
 
@@ -60,11 +61,17 @@ void* BlockPool::allocate(std::size_t n) {
   }
   const std::size_t cls = (n - 1) / kGranule;
   std::lock_guard lock(mutex_);
-  if (!free_[cls]) refill(cls);
-  FreeBlock* b = free_[cls];
-  free_[cls] = b->next;
   ++live_;
-  return b;
+  ++inUse_[cls];
+  if (FreeBlock* b = free_[cls]) {
+    free_[cls] = b->next;
+    --freeCount_[cls];
+    return b;
+  }
+  if (carve_[cls] == carveEnd_[cls]) refill(cls, 1);
+  void* p = carve_[cls];
+  carve_[cls] += blockSize(cls);
+  return p;
 }
 
 void BlockPool::release(void* p, std::size_t n) noexcept {
@@ -83,27 +90,43 @@ void BlockPool::release(void* p, std::size_t n) noexcept {
   auto* b = static_cast<FreeBlock*>(p);
   b->next = free_[cls];
   free_[cls] = b;
+  ++freeCount_[cls];
+  --inUse_[cls];
   if (--live_ == 0 && closed_) releaseAll();
 }
 
-void BlockPool::refill(std::size_t cls) {
-  const std::size_t size = (cls + 1) * kGranule;
+void BlockPool::refill(std::size_t cls, std::size_t blocks) {
+  const std::size_t size = blockSize(cls);
   const unsigned doublings =
       refills_[cls] < kMaxChunkDoublings ? refills_[cls]++ : kMaxChunkDoublings;
   const std::size_t bytes = kChunkBytes << doublings;
-  const std::size_t count = bytes / size > 0 ? bytes / size : 1;
+  const std::size_t count = std::max(std::max<std::size_t>(bytes / size, 1), blocks);
   // Each chunk starts with a link to the previous one: the list needs no memory of its own and
   // is still readable if blocks come back after the pool's destruction at exit.
   auto* chunk = static_cast<unsigned char*>(::operator new(kChunkHeader + size * count));
   *reinterpret_cast<void**>(chunk) = chunks_;
   chunks_ = chunk;
-  chunk += kChunkHeader;
   reserved_ += size * count;
-  // Threaded front to back, so the chunk is handed out in address order.
-  for (std::size_t i = count; i-- > 0;) {
-    auto* b = reinterpret_cast<FreeBlock*>(chunk + i * size);
+  for (unsigned char* p = carve_[cls]; p != carveEnd_[cls]; p += size) {
+    auto* b = reinterpret_cast<FreeBlock*>(p);
     b->next = free_[cls];
     free_[cls] = b;
+    ++freeCount_[cls];
+  }
+  carve_[cls] = chunk + kChunkHeader;
+  carveEnd_[cls] = carve_[cls] + size * count;
+}
+
+BlockPool::Tally BlockPool::inUse() const {
+  std::lock_guard lock(mutex_);
+  return inUse_;
+}
+
+void BlockPool::reserve(const Tally& room) {
+  std::lock_guard lock(mutex_);
+  for (std::size_t cls = 0; cls < kClasses; ++cls) {
+    const std::size_t have = available(cls);
+    if (room[cls] > have) refill(cls, room[cls] - have);
   }
 }
 
@@ -114,6 +137,9 @@ void BlockPool::releaseAll() noexcept {
     chunks_ = next;
   }
   for (auto& f : free_) f = nullptr;
+  for (auto& c : freeCount_) c = 0;
+  for (auto& c : carve_) c = nullptr;
+  for (auto& c : carveEnd_) c = nullptr;
   for (auto& r : refills_) r = 0;
   reserved_ = 0;
 }

@@ -7,6 +7,7 @@
 // Ownership: one process-wide pool (BlockPool::shared()), shared by every world and guarded by
 // a mutex, since a class-level operator new has no world to ask. Freed blocks stay in the pool
 // for the next world; at exit the pool gives its memory back once its last block is freed.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -20,6 +21,9 @@ class BlockPool {
   // Sizes above this go straight to the system allocator.
   static constexpr std::size_t kMaxBlock = 2048;
   static constexpr std::size_t kGranule = 16;
+  static constexpr std::size_t kClasses = kMaxBlock / kGranule;
+  // A count of blocks per size class (class i holds blocks of (i + 1) * kGranule bytes).
+  using Tally = std::array<std::size_t, kClasses>;
 
   BlockPool() = default;
   ~BlockPool();
@@ -41,23 +45,40 @@ class BlockPool {
   std::size_t liveBlocks() const;
   // Bytes taken from the system for the free lists (not counting large blocks).
   std::size_t reservedBytes() const;
+  // Blocks handed out and not yet released, per size class (large ones not counted).
+  Tally inUse() const;
+  // Makes sure each class can hand out `room[class]` more blocks without asking the system.
+  // The room is carved into blocks only as they are asked for, so that memory the game never
+  // reaches is never touched (the system backs it only then).
+  void reserve(const Tally& room);
 
  private:
   struct FreeBlock {
     FreeBlock* next;
   };
-  static constexpr std::size_t kClasses = kMaxBlock / kGranule;
   static constexpr std::size_t kChunkBytes = 16 * 1024;
   // A class that keeps asking (a growing horde) gets chunks twice as large each time, up to
   // this many doublings: its refills, which are system allocations, grow rarer.
   static constexpr unsigned kMaxChunkDoublings = 4;
   static constexpr std::size_t kChunkHeader = kGranule;  // keeps the blocks 16-byte aligned
 
-  void refill(std::size_t cls);
+  static constexpr std::size_t blockSize(std::size_t cls) { return (cls + 1) * kGranule; }
+  // Blocks the class can hand out now: its free list and what is left to carve.
+  std::size_t available(std::size_t cls) const {
+    return freeCount_[cls] +
+           static_cast<std::size_t>(carveEnd_[cls] - carve_[cls]) / blockSize(cls);
+  }
+  // A new chunk of at least `blocks` blocks for the class to carve from; what was left to carve
+  // goes to its free list first.
+  void refill(std::size_t cls, std::size_t blocks);
   void releaseAll() noexcept;
 
   mutable std::mutex mutex_;
   FreeBlock* free_[kClasses] = {};
+  std::size_t freeCount_[kClasses] = {};
+  unsigned char* carve_[kClasses] = {};  // the newest chunk's blocks not handed out yet
+  unsigned char* carveEnd_[kClasses] = {};
+  Tally inUse_ = {};
   unsigned char refills_[kClasses] = {};
   void* chunks_ = nullptr;  // the newest chunk; each links to the one before
   std::size_t live_ = 0;

@@ -36,6 +36,10 @@ class TagGrid {
 
   // Room for `n` objects, for a grid made over a whole tag list at once.
   void reserve(size_t n);
+  // Room for `more` objects past the entries the grid holds now.
+  void roomFor(size_t more) {
+    if (entries_.capacity() < entries_.size() + more) reserve(entries_.size() + more);
+  }
   // The object now carries this grid's tag / no longer does (or goes away).
   void add(SceneObject& o);
   void remove(SceneObject& o);

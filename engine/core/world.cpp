@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/nearest_index.h"
 
 namespace horde {
@@ -600,6 +601,66 @@ bool World::preloadTemplate(std::string_view resourcePath) {
     return templateSource_->loadTemplate(*this, resourcePath) != nullptr;
   } catch (const std::exception&) {
     return false;
+  }
+}
+
+namespace {
+
+// Capacity for `more` items past those a list holds now.
+template <class List>
+void roomFor(List& list, size_t more) {
+  if (list.capacity() < list.size() + more) list.reserve(list.size() + more);
+}
+
+}  // namespace
+
+void World::reserveCopies(const SceneObject& source, size_t copies) {
+  if (copies == 0) return;
+  // One copy, made in a batch of its own and dropped again before any hook runs on it: what it
+  // takes from the pool and the lists is what each copy will take.
+  std::vector<SceneObject*> outer;
+  outer.swap(batch_);
+  const BlockPool::Tally before = BlockPool::shared().inUse();
+  beginBatch();
+  instantiate(source);
+  BlockPool::Tally room = BlockPool::shared().inUse();
+  const std::span<SceneObject* const> copy(batch_);
+  std::unordered_map<std::string_view, size_t> perTag;
+  size_t components = 0, hooked[4] = {};
+  for (const SceneObject* o : copy) {
+    ++perTag[o->tag_];
+    for (const auto& c : o->components_) {
+      ++components;
+      const uint32_t h = c->info_->hooks;
+      hooked[0] += (h & kHookStep) != 0;
+      hooked[1] += (h & kHookUpdate) != 0;
+      hooked[2] += (h & kHookLateUpdate) != 0;
+      hooked[3] += (h & kHookGui) != 0;
+    }
+  }
+  for (const ReserveHook& hook : reserveHooks_) hook(copy, copies);
+  const size_t objects = copy.size();
+  for (auto& [tag, count] : perTag) {
+    auto& list = tags_[std::string(tag)];
+    roomFor(list, count * copies);
+    if (auto g = grids_.find(tag); g != grids_.end()) g->second->roomFor(count * copies);
+  }
+  abandonBatch();
+  batch_ = std::move(outer);
+
+  roomFor(slots_, objects * copies);
+  if (freeSlots_.capacity() < slots_.capacity()) freeSlots_.reserve(slots_.capacity());
+  // The creation-order list keeps holes until they are a quarter of it: room for them too.
+  const size_t ordered = (liveCount_ + objects * copies) * 3 / 2;
+  if (ordered_.capacity() < ordered) ordered_.reserve(ordered);
+  roomFor(pendingDestroy_, objects * copies);
+  roomFor(pendingStart_, components * copies);
+  std::vector<Component*>* hookLists[] = {&stepHooks_, &updateHooks_, &lateHooks_, &guiHooks_};
+  for (size_t i = 0; i < 4; ++i) roomFor(*hookLists[i], hooked[i] * copies);
+  if (BlockPool::recycles()) {
+    for (size_t cls = 0; cls < room.size(); ++cls)
+      room[cls] = room[cls] > before[cls] ? (room[cls] - before[cls]) * copies : 0;
+    BlockPool::shared().reserve(room);
   }
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -196,6 +197,16 @@ class World {
   // Loads a template ahead of its first use, so that use reads no file mid-match. Quiet: a
   // template that fails stays unloaded, and its first use reports why as before.
   bool preloadTemplate(std::string_view resourcePath);
+  // Makes room for `copies` more copies of the template (or live object) `source`: the block
+  // pool, the world's lists, the nearest grids and every module with a reserve hook take what
+  // that many copies need, so that making them mid-match asks the system for nothing. Room
+  // taken for one template serves another as well: reserving several templates gives room for
+  // `copies` of whichever needs the most. Past the room, lists grow as before.
+  void reserveCopies(const SceneObject& source, size_t copies);
+  // A module's share of reserveCopies: given one copy's objects (made and dropped again, no hook
+  // run on them) and the number of copies to make room for.
+  using ReserveHook = std::function<void(std::span<SceneObject* const> copy, size_t copies)>;
+  void addReserveHook(ReserveHook hook) { reserveHooks_.push_back(std::move(hook)); }
   // Registers a ready-made template object under a resource path (used by loaders and tests).
   SceneObject& createTemplate(std::string resourcePath);
   // The already-loaded template at a resource path, or null.
@@ -350,6 +361,7 @@ class World {
 
   std::unordered_map<std::type_index, void*> services_;
   std::vector<std::function<void()>> stepSystems_, frameSystems_, drawSystems_;
+  std::vector<ReserveHook> reserveHooks_;
 
   TemplateSource* templateSource_ = nullptr;
   SceneSource* sceneSource_ = nullptr;

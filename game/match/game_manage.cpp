@@ -124,8 +124,9 @@ void gameManage::onStart() {
 
 void gameManage::setup() {
   World& w = world();
-  spawns::preloadAll(w);
   for (std::string_view tag : kSearchedTags) w.prepareNearest(tag);
+  spawns::preloadAll(w);  // after the grids, which take room for the copies too
+  spawns::reserveUnits(w, zombieObj);
   PreferenceStore* store = w.service<PreferenceStore>();
   countCheck();
   level = store ? prefs::readLevelChecked(*store, w.log()) : 1;

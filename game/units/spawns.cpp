@@ -9,7 +9,12 @@ namespace horde::spawns {
 void preloadAll(World& w) {
   for (std::string_view path :
        {kPeopleHit, kCorpseHit, kGetCoin, kRecoverMark, kRivalName, kFleePoint, kRivalHorde})
-    w.preloadTemplate(path);
+    if (w.preloadTemplate(path)) w.reserveCopies(*w.findTemplate(path), kUnitRoom);
+}
+
+void reserveUnits(World& w, std::span<const ObjectRef> templates) {
+  for (const ObjectRef& t : templates)
+    if (const SceneObject* proto = t.get()) w.reserveCopies(*proto, kUnitRoom);
 }
 
 SceneObject* spawnAt(World& w, std::string_view path, const glm::vec3& at, SceneObject* parent) {

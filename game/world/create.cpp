@@ -1,5 +1,7 @@
 #include "game/world/create.h"
 
+#include "game/units/spawns.h"
+
 namespace horde {
 
 void create::onStart() {
@@ -10,6 +12,7 @@ void create::onStart() {
   createPeoplePoint.clear();
   for (SceneObject* p : world().findWithTag("createPeoplePoint"))
     createPeoplePoint.push_back(p->ref());
+  spawns::reserveUnits(world(), people);
 }
 
 void create::onStep() {

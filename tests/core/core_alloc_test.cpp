@@ -3,6 +3,8 @@
 // memory: objects, components, sequence frames and the world's own lists are recycled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/core/block_pool.h"
@@ -121,6 +123,90 @@ TEST(CoreAllocation, AGrowingCrowdTakesItsListsFromThePool) {
   ASSERT_EQ(crowd.size(), 1000u);
   EXPECT_EQ(crowd.back()->children().size(), 1u);
   EXPECT_EQ(crowd.back()->children()[0]->children().size(), 2u);
+}
+
+// Room made ahead for a crowd (the match makes it for the units it may reach): the crowd then
+// grows to that size without a single allocation, with no warm-up at its size. The room is
+// measured on a copy that is made and dropped again, which leaves no object and runs no hook.
+TEST(CoreAllocation, RoomReservedForCopiesServesAGrowingCrowdWithoutAllocating) {
+  if (!BlockPool::recycles())
+    GTEST_SKIP() << "the address-sanitized build leaves recycling to malloc";
+  World world({.echoLog = false});
+  SceneObject& tmpl = shotTemplate(world, 2);
+  world.prepareNearest("Shot");
+  std::vector<ObjectRef> crowd;
+  crowd.reserve(1024);
+  auto grow = [&](int made, int dropped) {
+    for (int i = 0; i < made; ++i)
+      crowd.push_back(world.instantiate(tmpl, {float(i), 0, 0}, glm::quat(1, 0, 0, 0)).ref());
+    for (int i = 0; i < dropped && !crowd.empty(); ++i) {
+      world.destroy(*crowd.back().get());
+      crowd.pop_back();
+    }
+    world.frame(0.02);
+    ObjectRef closest;  // a search a frame, as the match makes, keeps the grid up to date
+    const auto any = [](SceneObject&) { return true; };
+    findNearestRemembered(world, "Shot", {1, 0, 0}, closest, any);
+  };
+  grow(3, 0);
+  grow(0, 3);
+  const size_t objects = world.objectCount();
+  world.reserveCopies(tmpl, 1000);
+  EXPECT_EQ(world.objectCount(), objects);
+  world.frame(0.02);
+  EXPECT_EQ(world.objectCount(), objects) << "the measured copy was left behind";
+
+  const uint64_t before = allocationCount();
+  for (int i = 0; i < 499; ++i) grow(3, 1);  // at most 1,000 copies at once
+  EXPECT_EQ(allocationCount() - before, 0u);
+  ASSERT_EQ(crowd.size(), 998u);
+  // Whole copies, each of whose parts ran its created hook once.
+  const SceneObject& trail = *crowd.back()->children()[0];
+  EXPECT_EQ(trail.children().size(), 2u);
+  EXPECT_EQ(trail.getComponent<Trail>()->made, 1);
+}
+
+// The room can be made while a loader's batch is open: the batch's own objects are still made
+// whole, their hooks run at its commit, and the measured copy is not among them.
+TEST(CoreAllocation, ReservingInsideABatchLeavesTheBatchWhole) {
+  World world({.echoLog = false});
+  SceneObject& tmpl = shotTemplate(world, 1);
+  world.beginBatch();
+  SceneObject& first = world.instantiate(tmpl);
+  world.reserveCopies(tmpl, 10);
+  SceneObject& second = world.instantiate(tmpl);
+  EXPECT_EQ(first.children()[0]->getComponent<Trail>()->made, 0);  // not yet committed
+  world.commitBatch();
+  EXPECT_EQ(first.children()[0]->getComponent<Trail>()->made, 1);
+  EXPECT_EQ(second.children()[0]->getComponent<Trail>()->made, 1);
+  EXPECT_EQ(world.findWithTag("Shot").size(), 2u);
+}
+
+// Room reserved in the pool is handed out without asking the system, block by block and
+// without overlap.
+TEST(CoreAllocation, ThePoolsReservedRoomNeedsNoSystemAllocation) {
+  BlockPool pool;
+  BlockPool::Tally room{};
+  room[(48 - 1) / BlockPool::kGranule] = 5000;  // far past one chunk of the class
+  room[(400 - 1) / BlockPool::kGranule] = 300;
+  void* early = pool.allocate(48);  // a class already in use keeps its free blocks
+  pool.reserve(room);
+  std::vector<unsigned char*> small(5000), large(300);
+  const uint64_t before = allocationCount();
+  for (auto& p : small) p = static_cast<unsigned char*>(pool.allocate(48));
+  for (auto& p : large) p = static_cast<unsigned char*>(pool.allocate(400));
+  const uint64_t made = allocationCount() - before;
+  EXPECT_EQ(made, 0u);
+  EXPECT_EQ(pool.inUse()[(48 - 1) / BlockPool::kGranule], 5001u);
+  std::vector<std::pair<unsigned char*, size_t>> all;
+  for (auto* p : small) all.emplace_back(p, 48);
+  for (auto* p : large) all.emplace_back(p, 400);
+  all.emplace_back(static_cast<unsigned char*>(early), 48);
+  std::sort(all.begin(), all.end());
+  for (size_t i = 1; i < all.size(); ++i)
+    ASSERT_LE(all[i - 1].first + all[i - 1].second, all[i].first) << "blocks overlap";
+  for (auto [p, n] : all) pool.release(p, n);
+  EXPECT_EQ(pool.liveBlocks(), 0u);
 }
 
 // An object's horde, by which the nearest index files it.

@@ -48,7 +48,10 @@ Match startMatch(int zombies, NearestSearch search) {
   Match m;
   m.app = std::make_unique<GameApp>(GameOptions{.seed = 7, .memoryStore = true, .echoLog = false});
   m.app->boot();
+  // A saved game seven levels in: its level and its coins (a store's first write of a key makes
+  // its entry, which a player past the first match never sees again).
   m.app->store().setInt("level", kLevel);
+  m.app->store().setInt("coin", 0);
   World& w = m.app->world();
   w.setNearestSearch(search);
   w.loadSceneNow("game");

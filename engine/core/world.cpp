@@ -614,8 +614,9 @@ void roomFor(List& list, size_t more) {
 
 }  // namespace
 
-void World::reserveCopies(const SceneObject& source, size_t copies) {
+void World::reserveCopies(const SceneObject& source, size_t copies, SceneObject* parent) {
   if (copies == 0) return;
+  if (parent) roomFor(parent->children_, copies);
   // One copy, made in a batch of its own and dropped again before any hook runs on it: what it
   // takes from the pool and the lists is what each copy will take.
   std::vector<SceneObject*> outer;
@@ -640,14 +641,21 @@ void World::reserveCopies(const SceneObject& source, size_t copies) {
   }
   for (const ReserveHook& hook : reserveHooks_) hook(copy, copies);
   const size_t objects = copy.size();
+  size_t longestTag = 0;
   for (auto& [tag, count] : perTag) {
     auto& list = tags_[std::string(tag)];
     roomFor(list, count * copies);
+    longestTag = std::max(longestTag, list.capacity());
     if (auto g = grids_.find(tag); g != grids_.end()) g->second->roomFor(count * copies);
   }
   abandonBatch();
   batch_ = std::move(outer);
 
+  // forEachWithTag's copies of a tag list, for a walk and one nested in it.
+  constexpr size_t kScratchLevels = 2;
+  while (scratch_.size() < kScratchLevels) scratch_.emplace_back();
+  for (auto& list : scratch_)
+    if (list.capacity() < longestTag) list.reserve(longestTag);
   roomFor(slots_, objects * copies);
   if (freeSlots_.capacity() < slots_.capacity()) freeSlots_.reserve(slots_.capacity());
   // The creation-order list keeps holes until they are a quarter of it: room for them too.

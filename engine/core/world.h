@@ -202,7 +202,8 @@ class World {
   // that many copies need, so that making them mid-match asks the system for nothing. Room
   // taken for one template serves another as well: reserving several templates gives room for
   // `copies` of whichever needs the most. Past the room, lists grow as before.
-  void reserveCopies(const SceneObject& source, size_t copies);
+  // With a parent, its child list takes room for the copies placed under it.
+  void reserveCopies(const SceneObject& source, size_t copies, SceneObject* parent = nullptr);
   // A module's share of reserveCopies: given one copy's objects (made and dropped again, no hook
   // run on them) and the number of copies to make room for.
   using ReserveHook = std::function<void(std::span<SceneObject* const> copy, size_t copies)>;

@@ -45,6 +45,10 @@ std::string NavSystem::where() const {
   return navContext(world_);
 }
 
+void NavSystem::reserveAgents(size_t more) {
+  agents_->reserve(more);
+}
+
 size_t NavSystem::agentCount() const {
   return agents_->order.size();
 }
@@ -209,6 +213,11 @@ NavSystem& installNavigation(World& world, NavSettings settings) {
   auto nav = std::make_shared<NavSystem>(world, settings);
   world.provide<NavSystem>(nav.get());
   world.addSystem(SystemPhase::Step, [nav] { nav->step(); });
+  world.addReserveHook([nav](std::span<SceneObject* const> copy, size_t copies) {
+    size_t agents = 0;
+    for (SceneObject* o : copy) o->forEachComponent<NavAgent>([&](NavAgent&) { ++agents; });
+    nav->reserveAgents(agents * copies);
+  });
   return *nav;
 }
 

@@ -58,6 +58,9 @@ class NavSystem {
   void addLink(NavLink& l);
   void removeLink(NavLink& l);
   void addAgent(NavAgent& a);
+  // Room for `more` agents than are registered, so that registering them mid-match and
+  // stepping them takes nothing from the system (World::reserveCopies calls it).
+  void reserveAgents(size_t more);
   void removeAgent(NavAgent& a);
   void resetAgentPath(NavAgent& a);
   bool warpAgent(NavAgent& a, const glm::vec3& p);

@@ -592,7 +592,40 @@ PhysicsWorld::PhysicsWorld(World& world, bool bulletContacts) {
   world.addSystem(SystemPhase::Step, [link] {
     if (link->physics) link->physics->step();
   });
+  world.addReserveHook([link](std::span<SceneObject* const> copy, size_t copies) {
+    if (!link->physics) return;
+    size_t colliders = 0;
+    for (SceneObject* o : copy) o->forEachComponent<Collider>([&](Collider&) { ++colliders; });
+    link->physics->reserve(colliders * copies);
+  });
   world.provide<PhysicsWorld>(this);
+}
+
+void PhysicsWorld::reserve(size_t colliders) {
+  // A crowd's collider touches a few others at a time: room for this many pairs each.
+  constexpr size_t kPairsEach = 4;
+  Impl& m = *impl_;
+  const size_t slots = m.bodies.size() + colliders;
+  m.bodies.reserve(slots);
+  m.volumes.reserve(slots);
+  m.bounds.reserve(slots);
+  m.freeSlots.reserve(m.bodies.capacity());
+  m.grid.reserve(slots);
+  const size_t pairs = kPairsEach * slots;
+  m.wasTouching.reserve(pairs, slots);
+  m.began.reserve(pairs);
+  m.nowTouching.reserve(pairs);
+  if (m.bulletContacts) {
+    m.touching.reserve(pairs);
+    m.current.reserve(pairs);
+  }
+  m.entries.reserve(pairs);
+  // Bullet's objects, made for the colliders asked about: room in the pool for one each.
+  if (BlockPool::recycles()) {
+    BlockPool::Tally room{};
+    room[(sizeof(Impl::Bullet) - 1) / BlockPool::kGranule] = colliders;
+    BlockPool::shared().reserve(room);
+  }
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -64,6 +64,10 @@ class PhysicsWorld {
   void step();
   // Places every collider from its transform now (a query after moving objects in a frame).
   void syncTransforms();
+  // Room for `colliders` more colliders and the contacts a crowd of them has, so that a growing
+  // crowd's steps take nothing from the system. World::reserveCopies calls it with the
+  // colliders of the copies it makes room for.
+  void reserve(size_t colliders);
 
   // Every collider the ray meets within maxDistance, nearest first (ties: object id, collider
   // order). A zero direction or a distance <= 0 meets nothing; distances cap at 100 km.

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/store/preference_store.h"
+#include "engine/ui/gui.h"
 #include "game/match/btn_lock.h"
 #include "game/match/player.h"
 #include "game/match/pref_keys.h"
@@ -127,8 +128,16 @@ void gameManage::setup() {
   for (std::string_view tag : kSearchedTags) w.prepareNearest(tag);
   spawns::preloadAll(w);  // after the grids, which take room for the copies too
   spawns::reserveUnits(w, zombieObj);
+  if (Gui* gui = Gui::of(w)) gui->reserve(2 * spawns::kUnitRoom);  // a health bar is two draws
   PreferenceStore* store = w.service<PreferenceStore>();
   countCheck();
+  if (Text* t = showText.get()) {
+    // The kill label takes the longest rival's name once, not at a kill mid-match.
+    size_t longest = 0;
+    for (const std::string& n : enemyName) longest = std::max(longest, n.size());
+    t->text.reserve(longest + std::string_view(kNameSuffix).size() +
+                    std::string_view(kKillSuffix).size());
+  }
   level = store ? prefs::readLevelChecked(*store, w.log()) : 1;
   if (level == 1) {
     setActive(controlTis, true);

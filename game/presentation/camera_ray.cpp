@@ -8,6 +8,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_assets.h"
+#include "game/units/spawns.h"
 
 namespace horde {
 
@@ -41,6 +42,10 @@ void cameraRay::reportOnce(bool& flag, const std::string& what) {
   if (flag) return;
   flag = true;
   world().log().error("cameraRay on '" + object().path() + "': " + what);
+}
+
+void cameraRay::onStart() {
+  hits_.reserve(spawns::kUnitRoom);  // the ray may cross a whole crowd
 }
 
 void cameraRay::onStep() {

@@ -19,6 +19,7 @@ class cameraRay : public Component {
   std::vector<ObjectRef> hitObj;  // occluders faded in the latest step with hits, in hit order
   ObjectRef pointStartRay;        // position = ray origin, forward axis = ray direction
 
+  void onStart() override;
   void onStep() override;
 
   // Fades `obj` and everything below it ("Touming").

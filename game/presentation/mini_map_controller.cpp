@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/rect_transform.h"
+#include "game/units/spawns.h"
 
 namespace horde {
 
@@ -26,6 +27,12 @@ void MiniMapController::onStart() {
     iconPlayer = world().instantiate(*proto, &object()).ref();
   else
     reportOnce(iconReported_, "no iconYou template; no player icon");
+  // Room for an icon per civilian the match may have; a refresh holds the old icons and the new
+  // ones until the frame ends.
+  listPeople.reserve(spawns::kUnitRoom);
+  iconPeople.reserve(spawns::kUnitRoom);
+  if (SceneObject* proto = iconPeo.get())
+    world().reserveCopies(*proto, 2 * spawns::kUnitRoom, &object());
 }
 
 void MiniMapController::onStep() {

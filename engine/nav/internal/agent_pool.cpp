@@ -84,6 +84,33 @@ uint32_t NavSystem::Agents::add(NavAgent& a) {
   return i;
 }
 
+void NavSystem::Agents::reserve(size_t more) {
+  const size_t total = order.size() + more;
+  if (slots.size() < total) {
+    // The new slots go beneath the free ones, lowest on top: slots are still handed out in the
+    // order they would be made in.
+    const size_t first = slots.size();
+    std::vector<uint32_t> fresh;
+    fresh.reserve(total - first);
+    for (size_t i = total; i-- > first;) fresh.push_back(static_cast<uint32_t>(i));
+    while (slots.size() < total) {
+      slots.emplace_back();
+      slots.back().corridor.init(maxPath);
+    }
+    freeSlots.insert(freeSlots.begin(), fresh.begin(), fresh.end());
+  }
+  freeSlots.reserve(slots.size());
+  order.reserve(total);
+  for (auto* list : {&gridSlots, &placeOf}) list->reserve(total);
+  gridPoints.reserve(total);
+  gridBodies.reserve(total);
+  bodies.reserve(total);
+  spots.reserve(total);
+  near.reserve(total * kMaxNeighbours);
+  reachedLink.reserve(total);
+  grid.reserve(total);
+}
+
 void NavSystem::Agents::remove(uint32_t i) {
   AgentState& s = slots[i];
   if (!s.agent) return;

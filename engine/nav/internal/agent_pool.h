@@ -126,6 +126,9 @@ struct NavSystem::Agents {
   }
   uint32_t add(NavAgent& a);
   void remove(uint32_t slot);
+  // Room for `more` agents past those registered: their slots, corridors included, are made
+  // now, and the step's buffers take their room.
+  void reserve(size_t more);
   // Drops every agent off the old mesh; each finds its place on the new one at the next step.
   void attachMesh(NavMesh* m);
 

@@ -53,6 +53,15 @@ class NeighbourGrid {
       sorted_[fill_[cellOf_[i]]++] = static_cast<uint32_t>(i);
   }
 
+  // Room for `n` points and the most cells that many are given.
+  void reserve(size_t n) {
+    const size_t cells = std::max<size_t>(256, 8 * n);
+    start_.reserve(cells + 1);
+    fill_.reserve(cells);
+    cellOf_.reserve(n);
+    sorted_.reserve(n);
+  }
+
   // The caller's index of the point at each place, in cell order.
   const std::vector<uint32_t>& sorted() const { return sorted_; }
 

@@ -203,6 +203,17 @@ size_t ContactGrid::hashedBucketOf(int32_t cx, int32_t cz) const {
   return static_cast<size_t>(h) & (bucketStart_.size() - 2);
 }
 
+void ContactGrid::reserve(size_t n) {
+  // Cells are about twice a typical collider, so one covers up to four; the buckets are at
+  // most twice the cells listed, rounded up to a power of two.
+  constexpr size_t kCellsEach = 4;
+  items_.reserve(n);
+  entries_.reserve(kCellsEach * n);
+  size_t buckets = 64;
+  while (buckets < 2 * kCellsEach * n) buckets *= 2;
+  bucketStart_.reserve(buckets + 1);
+}
+
 bool ContactGrid::build() {
   const size_t n = items_.size();
   if (n < 2) return false;

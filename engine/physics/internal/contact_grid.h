@@ -69,6 +69,8 @@ class ContactGrid {
  public:
   void clear() { items_.clear(); }
   void add(const GridItem& item) { items_.push_back(item); }
+  // Room for `n` colliders, each over the few cells a collider of the crowd's size covers.
+  void reserve(size_t n);
 
   // Calls visit(x, y) once for every pair whose bounds overlap, at least one a trigger, of two
   // different objects.
@@ -142,6 +144,10 @@ class TouchingPairs {
   }
   // Replaces the pairs by `pairs` (each once); every key's slot is below `slots`.
   void assign(const std::vector<KeyPair>& pairs, size_t slots);
+  void reserve(size_t pairs, size_t slots) {
+    rows_.reserve(pairs);
+    rowStart_.reserve(slots + 1);
+  }
   size_t size() const { return rows_.size(); }
 
  private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "tests/nav/nav_test_support.h"
 #include "tests/support/allocation_count.h"
@@ -54,6 +55,47 @@ TEST(NavAllocation, WarmStepAllocatesNothing) {
   }
   EXPECT_EQ(navAllocations, 0);
   EXPECT_GT(t.nav->stats().linkCrossings, 0u);
+}
+
+// Room made ahead (the match makes it for the units it may reach): a crowd growing to that
+// size steps with no allocation and no warm-up at any of its sizes.
+TEST(NavAllocation, RoomReservedAheadServesAGrowingCrowd) {
+  NavScene t(false);
+  NavSystem nav(t.world);
+  t.world.provide<NavSystem>(&nav);
+  t.nav = &nav;
+  uint64_t navAllocations = 0;
+  t.world.addSystem(SystemPhase::Step, [&] {
+    const uint64_t before = allocationCount();
+    nav.step();
+    navAllocations += allocationCount() - before;
+  });
+  t.ground("Ground", {0, 0, 0}, {60, 0, 60});
+  std::vector<NavAgent*> agents;
+  auto add = [&] {
+    const int i = static_cast<int>(agents.size());
+    agents.push_back(&t.agent("Z", {-25.0f + (i % 20) * 2.5f, 0, -25.0f + (i / 20) * 3.0f}));
+  };
+  auto step = [&](int s) {
+    for (size_t i = 0; i < agents.size(); ++i) {
+      const float a = 0.01f * static_cast<float>(s) + static_cast<float>(i);
+      agents[i]->setDestination(glm::vec3(10 * std::cos(a), 0, 10 * std::sin(a)));
+    }
+    t.steps(1);
+  };
+  add();
+  add();
+  for (int s = 0; s < 5; ++s) step(s);  // the mesh is built
+  nav.reserveAgents(300);
+  navAllocations = 0;
+  for (int s = 5; agents.size() < 300; ++s) {
+    add();
+    add();
+    step(s);
+  }
+  EXPECT_EQ(nav.agentCount(), 300u);
+  EXPECT_GT(nav.stats().fullPlans, 0u);
+  EXPECT_EQ(navAllocations, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "tests/support/allocation_count.h"
@@ -83,6 +84,46 @@ TEST(PhysicsAllocation, WarmedUpStepsAllocateNothing) {
   EXPECT_GT(EntryCounter::entries, warmEntries);  // the measured steps did report entries
   EXPECT_GT(physics->stats().touchingPairs, 0u);
   EXPECT_FALSE(hits.empty());
+  EXPECT_EQ(allocations, 0u);
+}
+
+// Room made ahead for a crowd of copies (the match makes it for its units): a packed crowd
+// growing to that size, with its pairs beginning every step, makes its steps with no allocation
+// and no warm-up at its size.
+TEST(PhysicsAllocation, RoomReservedForCopiesServesAGrowingCrowd) {
+  if (!BlockPool::recycles())
+    GTEST_SKIP() << "the address-sanitized build leaves recycling to malloc";
+  btAlignedAllocSetCustom(bulletAlloc, bulletFree);
+  World world{{.echoLog = false}};
+  registerPhysicsClasses(world.classes());
+  world.classes().add<EntryCounter>("EntryCounter");
+  auto physics = installPhysics(world);
+  SceneObject& tmpl = world.createTemplate("units/ball");
+  auto& ball = tmpl.addComponent<SphereCollider>();
+  ball.isTrigger = true;
+  ball.radius = 0.5f;
+  tmpl.addComponent<EntryCounter>();
+  auto place = [&](int i) {
+    // A square grid 0.9 apart: each ball touches the four beside it.
+    world.instantiate(tmpl,
+                      {0.9f * static_cast<float>(i % 20), 0, 0.9f * static_cast<float>(i / 20)},
+                      glm::quat(1, 0, 0, 0));
+  };
+  place(0);
+  place(1);
+  world.frame(0.02);
+  world.reserveCopies(tmpl, 400);
+  const long entriesBefore = EntryCounter::entries;
+  const uint64_t before = allocationCount();
+  for (int i = 2; i < 400; i += 2) {
+    place(i);
+    place(i + 1);
+    world.frame(0.02);
+  }
+  const uint64_t allocations = allocationCount() - before;
+  EXPECT_EQ(physics->stats().colliders, 400u);
+  EXPECT_GT(physics->stats().touchingPairs, 700u);
+  EXPECT_GT(EntryCounter::entries, entriesBefore);
   EXPECT_EQ(allocations, 0u);
 }
 

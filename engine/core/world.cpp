@@ -653,9 +653,10 @@ void World::reserveCopies(const SceneObject& source, size_t copies, SceneObject*
 
   // forEachWithTag's copies of a tag list, for a walk and one nested in it.
   constexpr size_t kScratchLevels = 2;
-  while (scratch_.size() < kScratchLevels) scratch_.emplace_back();
-  for (auto& list : scratch_)
-    if (list.capacity() < longestTag) list.reserve(longestTag);
+  // Levels in use (a walk asked for the room) are left alone.
+  while (scratch_.size() < scratchDepth_ + kScratchLevels) scratch_.emplace_back();
+  for (size_t level = scratchDepth_; level < scratch_.size(); ++level)
+    if (scratch_[level].capacity() < longestTag) scratch_[level].reserve(longestTag);
   roomFor(slots_, objects * copies);
   if (freeSlots_.capacity() < slots_.capacity()) freeSlots_.reserve(slots_.capacity());
   // The creation-order list keeps holes until they are a quarter of it: room for them too.
@@ -663,8 +664,11 @@ void World::reserveCopies(const SceneObject& source, size_t copies, SceneObject*
   if (ordered_.capacity() < ordered) ordered_.reserve(ordered);
   roomFor(pendingDestroy_, objects * copies);
   roomFor(pendingStart_, components * copies);
-  std::vector<Component*>* hookLists[] = {&stepHooks_, &updateHooks_, &lateHooks_, &guiHooks_};
-  for (size_t i = 0; i < 4; ++i) roomFor(*hookLists[i], hooked[i] * copies);
+  // The hook lists may be mid-walk (a hook asked for the room): they take it at the next starts.
+  const std::vector<Component*>* hookLists[] = {&stepHooks_, &updateHooks_, &lateHooks_,
+                                                &guiHooks_};
+  for (size_t i = 0; i < 4; ++i)
+    hookRoom_[i] = std::max(hookRoom_[i], hookLists[i]->size() + hooked[i] * copies);
   if (BlockPool::recycles()) {
     for (size_t cls = 0; cls < room.size(); ++cls)
       room[cls] = room[cls] > before[cls] ? (room[cls] - before[cls]) * copies : 0;
@@ -953,6 +957,9 @@ void World::addSystem(SystemPhase phase, std::function<void()> fn) {
 // ---- the frame loop ------------------------------------------------------------------------
 
 void World::flushStarts() {
+  std::vector<Component*>* hookLists[] = {&stepHooks_, &updateHooks_, &lateHooks_, &guiHooks_};
+  for (size_t i = 0; i < 4; ++i)
+    if (hookRoom_[i] > hookLists[i]->capacity()) hookLists[i]->reserve(hookRoom_[i]);
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i];
     if (!c || c->dead_) {

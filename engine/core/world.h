@@ -347,6 +347,7 @@ class World {
   std::vector<Component*> pendingStart_;
   // Started components with the hook, in start order.
   std::vector<Component*> stepHooks_, updateHooks_, lateHooks_, guiHooks_;
+  size_t hookRoom_[4] = {};  // room reserveCopies asked of them, taken at the next starts
 
   // A deque: entries stay put while a resumed sequence starts another. Its blocks are pooled,
   // as it gives them back whenever sequences end.

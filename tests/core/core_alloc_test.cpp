@@ -182,6 +182,28 @@ TEST(CoreAllocation, ReservingInsideABatchLeavesTheBatchWhole) {
   EXPECT_EQ(world.findWithTag("Shot").size(), 2u);
 }
 
+// Room may be asked for by a hook, while the hook lists are being walked, or by a tag walk's
+// callback, while its copy of the tag list is: neither list may move under its walk (the
+// sanitized build sees it if one does).
+struct Reserver : Component {
+  static void describe(ClassBuilder<Reserver>&) {}
+  void onStep() override {
+    world().reserveCopies(*proto, 2000);
+    world().forEachWithTag("Shot", [&](SceneObject&) { world().reserveCopies(*proto, 4000); });
+  }
+  const SceneObject* proto = nullptr;
+};
+
+TEST(CoreAllocation, RoomMayBeAskedForFromAHookOrATagWalk) {
+  World world({.echoLog = false});
+  world.classes().add<Reserver>("Reserver");
+  SceneObject& tmpl = shotTemplate(world, 1);
+  for (int i = 0; i < 40; ++i) world.instantiate(tmpl);  // shots have a step hook too
+  for (int i = 0; i < 3; ++i) world.createObject("r").addComponent<Reserver>().proto = &tmpl;
+  for (int i = 0; i < 3; ++i) world.frame(0.02);
+  EXPECT_EQ(world.findWithTag("Shot").size(), 40u);
+}
+
 // Room reserved in the pool is handed out without asking the system, block by block and
 // without overlap.
 TEST(CoreAllocation, ThePoolsReservedRoomNeedsNoSystemAllocation) {

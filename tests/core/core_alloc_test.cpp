@@ -93,6 +93,23 @@ TEST(CoreAllocation, WarmFramesThatMakeAndDestroyObjectsAllocateNothing) {
   EXPECT_EQ(last->children()[0]->getComponent<Trail>()->made, 1);
 }
 
+// Copies of a template made and dropped a frame at a time, newest dropped first.
+struct Crowd {
+  Crowd(World& w, const SceneObject& t) : world(w), tmpl(t) { members.reserve(4096); }
+  void grow(int made, int dropped) {
+    for (int i = 0; i < made; ++i)
+      members.push_back(world.instantiate(tmpl, {float(i), 0, 0}, glm::quat(1, 0, 0, 0)).ref());
+    for (int i = 0; i < dropped && !members.empty(); ++i) {
+      world.destroy(*members.back().get());
+      members.pop_back();
+    }
+    world.frame(0.02);
+  }
+  World& world;
+  const SceneObject& tmpl;
+  std::vector<ObjectRef> members;
+};
+
 // A crowd that grows (more made than destroyed, as a horde biting civilians): each new object
 // brings its component and child lists, which must come from the recycled memory too.
 TEST(CoreAllocation, AGrowingCrowdTakesItsListsFromThePool) {
@@ -101,17 +118,9 @@ TEST(CoreAllocation, AGrowingCrowdTakesItsListsFromThePool) {
   World world({.echoLog = false});
   SceneObject& tmpl = shotTemplate(world, 2);
   tmpl.addComponent<Trail>();
-  std::vector<ObjectRef> crowd;
-  crowd.reserve(4096);
-  auto grow = [&](int made, int dropped) {
-    for (int i = 0; i < made; ++i)
-      crowd.push_back(world.instantiate(tmpl, {float(i), 0, 0}, glm::quat(1, 0, 0, 0)).ref());
-    for (int i = 0; i < dropped && !crowd.empty(); ++i) {
-      world.destroy(*crowd.back().get());
-      crowd.pop_back();
-    }
-    world.frame(0.02);
-  };
+  Crowd c{world, tmpl};
+  std::vector<ObjectRef>& crowd = c.members;
+  auto grow = [&](int made, int dropped) { c.grow(made, dropped); };
   for (int i = 0; i < 10; ++i) grow(10, 0);
   for (int i = 0; i < 10; ++i) grow(0, 10);
   // Growing by two copies (eight objects) a frame, far past the warm-up's crowd: what is left
@@ -134,16 +143,10 @@ TEST(CoreAllocation, RoomReservedForCopiesServesAGrowingCrowdWithoutAllocating) 
   World world({.echoLog = false});
   SceneObject& tmpl = shotTemplate(world, 2);
   world.prepareNearest("Shot");
-  std::vector<ObjectRef> crowd;
-  crowd.reserve(1024);
+  Crowd c{world, tmpl};
+  std::vector<ObjectRef>& crowd = c.members;
   auto grow = [&](int made, int dropped) {
-    for (int i = 0; i < made; ++i)
-      crowd.push_back(world.instantiate(tmpl, {float(i), 0, 0}, glm::quat(1, 0, 0, 0)).ref());
-    for (int i = 0; i < dropped && !crowd.empty(); ++i) {
-      world.destroy(*crowd.back().get());
-      crowd.pop_back();
-    }
-    world.frame(0.02);
+    c.grow(made, dropped);
     ObjectRef closest;  // a search a frame, as the match makes, keeps the grid up to date
     const auto any = [](SceneObject&) { return true; };
     findNearestRemembered(world, "Shot", {1, 0, 0}, closest, any);

@@ -11,19 +11,27 @@
 namespace horde::test {
 namespace {
 
-TEST(NavAllocation, WarmStepAllocatesNothing) {
-  NavScene t(false);
-  // The navigation system runs in the step as usual; only its own allocations are counted.
-  NavSystem nav(t.world);
-  t.world.provide<NavSystem>(&nav);
-  t.nav = &nav;
+// A scene whose navigation runs in the step as usual, counting only its own allocations.
+struct CountedNav {
+  NavScene t{false};
+  NavSystem nav{t.world};
   uint64_t navAllocations = 0;
-  t.world.addSystem(SystemPhase::Step, [&] {
-    const uint64_t before = allocationCount();
-    nav.step();
-    navAllocations += allocationCount() - before;
-  });
-  t.ground("Ground", {0, 0, 0}, {60, 0, 60});
+  CountedNav() {
+    t.world.provide<NavSystem>(&nav);
+    t.nav = &nav;
+    t.world.addSystem(SystemPhase::Step, [this] {
+      const uint64_t before = allocationCount();
+      nav.step();
+      navAllocations += allocationCount() - before;
+    });
+    t.ground("Ground", {0, 0, 0}, {60, 0, 60});
+  }
+};
+
+TEST(NavAllocation, WarmStepAllocatesNothing) {
+  CountedNav counted;
+  NavScene& t = counted.t;
+  uint64_t& navAllocations = counted.navAllocations;
   t.ground("Island", {40, 0, 0}, {16, 0, 16});
   t.block("Block", {0, 0, 0}, {8, 4, 8});
   t.link("Bridge", {29.2f, 0, 0}, {32.8f, 0, 0});
@@ -60,17 +68,10 @@ TEST(NavAllocation, WarmStepAllocatesNothing) {
 // Room made ahead (the match makes it for the units it may reach): a crowd growing to that
 // size steps with no allocation and no warm-up at any of its sizes.
 TEST(NavAllocation, RoomReservedAheadServesAGrowingCrowd) {
-  NavScene t(false);
-  NavSystem nav(t.world);
-  t.world.provide<NavSystem>(&nav);
-  t.nav = &nav;
-  uint64_t navAllocations = 0;
-  t.world.addSystem(SystemPhase::Step, [&] {
-    const uint64_t before = allocationCount();
-    nav.step();
-    navAllocations += allocationCount() - before;
-  });
-  t.ground("Ground", {0, 0, 0}, {60, 0, 60});
+  CountedNav counted;
+  NavScene& t = counted.t;
+  NavSystem& nav = counted.nav;
+  uint64_t& navAllocations = counted.navAllocations;
   std::vector<NavAgent*> agents;
   auto add = [&] {
     const int i = static_cast<int>(agents.size());

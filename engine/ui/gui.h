@@ -28,8 +28,9 @@ class Gui {
   void drawTexture(const UiRect& rect, std::string_view texture, const Color& tint = {1, 1, 1, 1});
   // This frame's draws, in call order.
   std::span<const GuiDraw> draws() const { return {draws_.data(), count_}; }
-  // Room for `draws` draws a frame (their texture names kept short enough to need no room of
-  // their own), so that a crowd's draws take nothing from the system.
+  // Room for `draws` draws a frame, so that a crowd's draws take nothing from the system (a
+  // texture name too long to be kept in place takes its own room once, in the entry it first
+  // comes to).
   void reserve(size_t draws) { draws_.reserve(draws); }
   // Forgets the draws (the UI system calls it at the start of every drawing phase).
   void beginFrame() { count_ = 0; }

@@ -7,8 +7,8 @@
 namespace horde::spawns {
 
 void preloadAll(World& w) {
-  for (std::string_view path :
-       {kPeopleHit, kCorpseHit, kGetCoin, kRecoverMark, kRivalName, kFleePoint, kRivalHorde})
+  for (std::string_view path : {kRivalName, kRivalHorde}) w.preloadTemplate(path);
+  for (std::string_view path : {kPeopleHit, kCorpseHit, kGetCoin, kRecoverMark, kFleePoint})
     if (w.preloadTemplate(path)) w.reserveCopies(*w.findTemplate(path), kUnitRoom);
 }
 

@@ -30,8 +30,9 @@ inline constexpr std::string_view kRivalHorde = "enemyTarget";
 inline constexpr size_t kUnitRoom = 8192;
 
 // Loads every template above when the match starts, so that a first bite, kill or fall reads
-// no file mid-match, and makes room for their copies. One that fails is reported at its first
-// use, as before.
+// no file mid-match, and makes room for kUnitRoom copies of those made per unit (the effects,
+// the coin, the recovery mark, the flee point; not the few rivals' parts). One that fails is
+// reported at its first use, as before.
 void preloadAll(World& w);
 
 // Room for kUnitRoom copies of whichever of the unit templates needs the most (missing ones

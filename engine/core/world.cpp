@@ -401,13 +401,8 @@ void World::endOfFrameDestruction() {
       }
     }
     auto dead = [](Component* c) { return c == nullptr || c->dead_; };
-    const std::pair<uint32_t, std::vector<Component*>*> hookLists[] = {
-        {kHookStep, &stepHooks_},
-        {kHookUpdate, &updateHooks_},
-        {kHookLateUpdate, &lateHooks_},
-        {kHookGui, &guiHooks_}};
     // A hook list holds started components only, and each dead one leaves in the round it died.
-    for (auto [bit, list] : hookLists)
+    for (auto [bit, list] : hookLists())
       if (deadHooks & bit) {
         std::erase_if(*list, [&](Component* c) { return deadStarted.mayHold(c) && c->dead_; });
         assert(std::none_of(list->begin(), list->end(), dead));
@@ -626,17 +621,16 @@ void World::reserveCopies(const SceneObject& source, size_t copies, SceneObject*
   instantiate(source);
   BlockPool::Tally room = BlockPool::shared().inUse();
   const std::span<SceneObject* const> copy(batch_);
+  const auto lists = hookLists();
   std::unordered_map<std::string_view, size_t> perTag;
-  size_t components = 0, hooked[4] = {};
+  size_t components = 0;
+  std::array<size_t, lists.size()> hooked = {};
   for (const SceneObject* o : copy) {
     ++perTag[o->tag_];
     for (const auto& c : o->components_) {
       ++components;
-      const uint32_t h = c->info_->hooks;
-      hooked[0] += (h & kHookStep) != 0;
-      hooked[1] += (h & kHookUpdate) != 0;
-      hooked[2] += (h & kHookLateUpdate) != 0;
-      hooked[3] += (h & kHookGui) != 0;
+      for (size_t i = 0; i < lists.size(); ++i)
+        hooked[i] += (c->info_->hooks & lists[i].first) != 0;
     }
   }
   for (const ReserveHook& hook : reserveHooks_) hook(copy, copies);
@@ -665,10 +659,9 @@ void World::reserveCopies(const SceneObject& source, size_t copies, SceneObject*
   roomFor(pendingDestroy_, objects * copies);
   roomFor(pendingStart_, components * copies);
   // The hook lists may be mid-walk (a hook asked for the room): they take it at the next starts.
-  const std::vector<Component*>* hookLists[] = {&stepHooks_, &updateHooks_, &lateHooks_,
-                                                &guiHooks_};
-  for (size_t i = 0; i < 4; ++i)
-    hookRoom_[i] = std::max(hookRoom_[i], hookLists[i]->size() + hooked[i] * copies);
+  for (size_t i = 0; i < lists.size(); ++i)
+    hookRoom_[i] = std::max(hookRoom_[i], lists[i].second->size() + hooked[i] * copies);
+  hookRoomDue_ = true;
   if (BlockPool::recycles()) {
     for (size_t cls = 0; cls < room.size(); ++cls)
       room[cls] = room[cls] > before[cls] ? (room[cls] - before[cls]) * copies : 0;
@@ -957,9 +950,12 @@ void World::addSystem(SystemPhase phase, std::function<void()> fn) {
 // ---- the frame loop ------------------------------------------------------------------------
 
 void World::flushStarts() {
-  std::vector<Component*>* hookLists[] = {&stepHooks_, &updateHooks_, &lateHooks_, &guiHooks_};
-  for (size_t i = 0; i < 4; ++i)
-    if (hookRoom_[i] > hookLists[i]->capacity()) hookLists[i]->reserve(hookRoom_[i]);
+  if (hookRoomDue_) {
+    const auto lists = hookLists();
+    for (size_t i = 0; i < lists.size(); ++i) lists[i].second->reserve(hookRoom_[i]);
+    hookRoom_ = {};
+    hookRoomDue_ = false;
+  }
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i];
     if (!c || c->dead_) {

@@ -14,6 +14,7 @@
 //   7. draw systems and onGui hooks
 //   8. end-of-frame destruction (onDestroyed), then a requested or released scene switch
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -291,6 +292,13 @@ class World {
   void destroyNow(SceneObject& o);
   void markDestroy(SceneObject& o);
   void retag(SceneObject& o, const std::string& oldTag);
+  // The hook lists, each with its hook's bit.
+  std::array<std::pair<uint32_t, std::vector<Component*>*>, 4> hookLists() {
+    return {{{kHookStep, &stepHooks_},
+             {kHookUpdate, &updateHooks_},
+             {kHookLateUpdate, &lateHooks_},
+             {kHookGui, &guiHooks_}}};
+  }
   void gridAdd(SceneObject& o);
   void gridRemove(SceneObject& o);
   TagGrid& makeGrid(std::string_view tag);
@@ -347,7 +355,9 @@ class World {
   std::vector<Component*> pendingStart_;
   // Started components with the hook, in start order.
   std::vector<Component*> stepHooks_, updateHooks_, lateHooks_, guiHooks_;
-  size_t hookRoom_[4] = {};  // room reserveCopies asked of them, taken at the next starts
+  // Room reserveCopies asked of them (in hookLists() order), taken at the next starts.
+  std::array<size_t, 4> hookRoom_ = {};
+  bool hookRoomDue_ = false;
 
   // A deque: entries stay put while a resumed sequence starts another. Its blocks are pooled,
   // as it gives them back whenever sequences end.

@@ -101,7 +101,8 @@ void NavSystem::Agents::reserve(size_t more) {
   }
   freeSlots.reserve(slots.size());
   order.reserve(total);
-  for (auto* list : {&gridSlots, &placeOf}) list->reserve(total);
+  gridSlots.reserve(total);
+  placeOf.reserve(total);
   gridPoints.reserve(total);
   gridBodies.reserve(total);
   bodies.reserve(total);
